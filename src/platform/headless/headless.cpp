@@ -1,0 +1,245 @@
+// The recording backend: every platform operation, loading nothing and showing
+// nothing, answering input from values set by the simulator or a test.
+#include "platform/headless/headless.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace headless {
+namespace {
+
+struct LoadedPicture {
+  std::string path;
+  int tile;  // -1 for a single picture
+};
+
+struct Backend {
+  std::vector<LoadedPicture> pictures;
+  std::vector<std::string> sounds;
+  std::vector<Call> calls;
+  bool recorded[5] = {};  // indexed by OpGroup
+  std::uint32_t padBits = 0;
+  bool escapeDown = false;
+  bool windowClosed = false;
+  bool initFails = false;
+};
+
+Backend backend;
+const std::string kNoPath;
+
+void Record(Op op, std::initializer_list<int> ints = {}, double real = 0.0, std::string file = {},
+            int tile = -1) {
+  if (!backend.recorded[static_cast<int>(GroupOf(op))]) return;
+  Call call{op, {}, real, std::move(file), tile};
+  int i = 0;
+  for (int value : ints) call.ints[i++] = value;
+  backend.calls.push_back(std::move(call));
+}
+
+bool ValidPicture(PictureHandle picture) {
+  return picture >= 0 && static_cast<std::size_t>(picture) < backend.pictures.size();
+}
+
+bool ValidSound(SoundHandle sound) {
+  return sound >= 0 && static_cast<std::size_t>(sound) < backend.sounds.size();
+}
+
+void RecordPicture(Op op, std::initializer_list<int> ints, double real, PictureHandle picture) {
+  Record(op, ints, real, PicturePath(picture), PictureTile(picture));
+}
+
+}  // namespace
+
+const char* OpName(Op op) {
+  switch (op) {
+    case Op::SetWindowedMode: return "SetWindowedMode";
+    case Op::SetWindowCaption: return "SetWindowCaption";
+    case Op::InitPlatform: return "InitPlatform";
+    case Op::ShutdownPlatform: return "ShutdownPlatform";
+    case Op::PumpMessages: return "PumpMessages";
+    case Op::IsKeyDown: return "IsKeyDown";
+    case Op::ReadPadBits: return "ReadPadBits";
+    case Op::LoadPicture: return "LoadPicture";
+    case Op::LoadPictureGrid: return "LoadPictureGrid";
+    case Op::LoadEffectSound: return "LoadEffectSound";
+    case Op::SetEffectVolume: return "SetEffectVolume";
+    case Op::PlayEffect: return "PlayEffect";
+    case Op::PlayTune: return "PlayTune";
+    case Op::StopTune: return "StopTune";
+    case Op::SelectBackBuffer: return "SelectBackBuffer";
+    case Op::ClearBackBuffer: return "ClearBackBuffer";
+    case Op::PresentFrame: return "PresentFrame";
+    case Op::DrawPicture: return "DrawPicture";
+    case Op::DrawPictureRotated: return "DrawPictureRotated";
+    case Op::FillBox: return "FillBox";
+    case Op::FillDisc: return "FillDisc";
+    case Op::SetBlendAlpha: return "SetBlendAlpha";
+    case Op::SetTint: return "SetTint";
+  }
+  return "?";
+}
+
+OpGroup GroupOf(Op op) {
+  switch (op) {
+    case Op::SetWindowedMode:
+    case Op::SetWindowCaption:
+    case Op::InitPlatform:
+    case Op::ShutdownPlatform:
+    case Op::PumpMessages: return OpGroup::Lifetime;
+    case Op::IsKeyDown:
+    case Op::ReadPadBits: return OpGroup::Input;
+    case Op::LoadPicture:
+    case Op::LoadPictureGrid:
+    case Op::LoadEffectSound: return OpGroup::Load;
+    case Op::SetEffectVolume:
+    case Op::PlayEffect:
+    case Op::PlayTune:
+    case Op::StopTune: return OpGroup::Sound;
+    case Op::SelectBackBuffer:
+    case Op::ClearBackBuffer:
+    case Op::PresentFrame:
+    case Op::DrawPicture:
+    case Op::DrawPictureRotated:
+    case Op::FillBox:
+    case Op::FillDisc:
+    case Op::SetBlendAlpha:
+    case Op::SetTint: return OpGroup::Draw;
+  }
+  return OpGroup::Lifetime;
+}
+
+void RecordGroups(std::initializer_list<OpGroup> groups) {
+  RecordNothing();
+  for (OpGroup group : groups) backend.recorded[static_cast<int>(group)] = true;
+}
+
+void RecordNothing() {
+  for (bool& recorded : backend.recorded) recorded = false;
+}
+
+std::vector<Call> TakeCalls() {
+  std::vector<Call> taken;
+  taken.swap(backend.calls);
+  return taken;
+}
+
+void SetPadBits(std::uint32_t bits) { backend.padBits = bits; }
+void SetEscapeDown(bool down) { backend.escapeDown = down; }
+void SetWindowClosed(bool closed) { backend.windowClosed = closed; }
+void SetInitFails(bool fails) { backend.initFails = fails; }
+
+const std::string& PicturePath(PictureHandle picture) {
+  return ValidPicture(picture) ? backend.pictures[static_cast<std::size_t>(picture)].path : kNoPath;
+}
+
+int PictureTile(PictureHandle picture) {
+  return ValidPicture(picture) ? backend.pictures[static_cast<std::size_t>(picture)].tile : -1;
+}
+
+const std::string& SoundPath(SoundHandle sound) {
+  return ValidSound(sound) ? backend.sounds[static_cast<std::size_t>(sound)] : kNoPath;
+}
+
+void Reset() { backend = Backend{}; }
+
+}  // namespace headless
+
+using headless::Op;
+using headless::Record;
+
+void SetWindowedMode(bool windowed) { Record(Op::SetWindowedMode, {windowed ? 1 : 0}); }
+
+void SetWindowCaption(const char* caption) {
+  Record(Op::SetWindowCaption, {}, 0.0, caption != nullptr ? caption : "");
+}
+
+int InitPlatform() {
+  const int result = headless::backend.initFails ? -1 : 0;
+  Record(Op::InitPlatform, {result});
+  return result;
+}
+
+void ShutdownPlatform() { Record(Op::ShutdownPlatform); }
+
+int PumpMessages() {
+  const int closed = headless::backend.windowClosed ? 1 : 0;
+  Record(Op::PumpMessages, {closed});
+  return closed;
+}
+
+int IsKeyDown(int scanCode) {
+  const int down = scanCode == kKeyEscape && headless::backend.escapeDown ? 1 : 0;
+  Record(Op::IsKeyDown, {scanCode, down});
+  return down;
+}
+
+std::uint32_t ReadPadBits() {
+  Record(Op::ReadPadBits, {static_cast<int>(headless::backend.padBits)});
+  return headless::backend.padBits;
+}
+
+PictureHandle LoadPicture(const char* path) {
+  auto& pictures = headless::backend.pictures;
+  pictures.push_back({path, -1});
+  Record(Op::LoadPicture, {}, 0.0, path);
+  return static_cast<PictureHandle>(pictures.size() - 1);
+}
+
+int LoadPictureGrid(const char* path, int tileCount, int columns, int rows, int tileWidth,
+                    int tileHeight, PictureHandle* handles) {
+  Record(Op::LoadPictureGrid, {tileCount, columns, rows, tileWidth, tileHeight}, 0.0, path);
+  auto& pictures = headless::backend.pictures;
+  for (int tile = 0; tile < tileCount; ++tile) {
+    pictures.push_back({path, tile});
+    handles[tile] = static_cast<PictureHandle>(pictures.size() - 1);
+  }
+  return 0;
+}
+
+void SelectBackBuffer() { Record(Op::SelectBackBuffer); }
+void ClearBackBuffer() { Record(Op::ClearBackBuffer); }
+void PresentFrame() { Record(Op::PresentFrame); }
+
+void DrawPicture(int x, int y, PictureHandle picture) {
+  headless::RecordPicture(Op::DrawPicture, {x, y}, 0.0, picture);
+}
+
+void DrawPictureRotated(int x, int y, double angle, PictureHandle picture) {
+  headless::RecordPicture(Op::DrawPictureRotated, {x, y}, angle, picture);
+}
+
+void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
+  Record(Op::FillBox, {x1, y1, x2, y2, static_cast<int>(colour)});
+}
+
+void FillDisc(int x, int y, int radius, Colour colour) {
+  Record(Op::FillDisc, {x, y, radius, static_cast<int>(colour)});
+}
+
+void SetBlendAlpha(int mode, int opacity) { Record(Op::SetBlendAlpha, {mode, opacity}); }
+
+void SetTint(int red, int green, int blue) { Record(Op::SetTint, {red, green, blue}); }
+
+SoundHandle LoadEffectSound(const char* path, int voices) {
+  auto& sounds = headless::backend.sounds;
+  sounds.emplace_back(path);
+  Record(Op::LoadEffectSound, {voices}, 0.0, path);
+  return static_cast<SoundHandle>(sounds.size() - 1);
+}
+
+void SetEffectVolume(int volume, SoundHandle sound) {
+  Record(Op::SetEffectVolume, {volume}, 0.0, headless::SoundPath(sound));
+}
+
+void PlayEffect(SoundHandle sound) {
+  Record(Op::PlayEffect, {}, 0.0, headless::SoundPath(sound));
+}
+
+void PlayTune(const char* path, TunePlay play) {
+  Record(Op::PlayTune, {play == TunePlay::Loop ? 0 : 1}, 0.0, path);
+}
+
+void StopTune() { Record(Op::StopTune); }

@@ -1,0 +1,115 @@
+// The one record of everything that changes while the game runs.
+//
+// Created once, zero-filled, given its start-up values, and handed by reference
+// to every step of the frame. The pools are fixed arrays inside it: nothing is
+// allocated after start-up. Each subsystem owns the fields it defines and only
+// reads the others.
+#pragma once
+
+#include <cstdint>
+
+enum Scene : int { Title = 0, Play = 1, GameOver = 2 };
+
+// ---- Pool records ---------------------------------------------------------------
+// A slot is free when its key field (`kind` or `tier`) is 0, and freeing writes
+// only that field: the other fields keep their last values until the slot is
+// taken again, and some rules read them in between.
+
+// An enemy on the field (enemies/).
+struct Enemy {
+  double x;
+  double y;
+  double heading;     // radians from +x towards +y
+  double speed;       // pixels per frame along heading
+  double aimHeading;  // a stored direction, read only by the kinds that write it
+  int hp;
+  int kind;  // 0 free, 1..16 the enemy's kind
+  int age;   // frames lived, 0 at spawn
+};
+
+enum ProjectileKind : int { Free = 0, EnemyBullet = 1, Arrow = 2, Lance = 3 };
+
+// One of the angel's shots or an enemy bullet (player/).
+struct Projectile {
+  double x;
+  double y;
+  double heading;  // direction of motion and of the picture
+  double speed;    // 0 for the lance
+  int kind;        // ProjectileKind
+  int age;         // 1 when created
+  int damage;      // hit points an angel's shot takes; 1 for enemy bullets
+};
+
+// A coin (loot/).
+struct Coin {
+  double x;
+  double y;
+  int tier;  // 0 free; 1, 2, 3 worth 100, 50, 10
+  int age;
+  std::uint8_t homing;  // 1 once drawn in towards the angel
+  double vx;
+  double vy;
+  double heading;  // direction of the last homing step
+};
+
+// A short effect: a score popup, a defeat ring or the extend marker (loot/).
+struct Effect {
+  double x;
+  double y;
+  int timer;  // 1 when started
+  int kind;   // EffectKind; 0 free
+};
+
+constexpr int kEnemySlots = 64;
+constexpr int kProjectileSlots = 512;
+constexpr int kCoinSlots = 1024;
+constexpr int kEffectSlots = 120;
+constexpr int kClouds = 10;
+constexpr int kHudDigits = 7;
+
+// ---- The state record ---------------------------------------------------------------
+
+struct GameState {
+  // Scenes
+  int scene;   // Scene
+  int paused;  // 1 while a game is paused
+
+  // Input: this frame's flags and the buttons' previous-frame latches
+  int upHeld, downHeld, leftHeld, rightHeld;
+  int zHeld, xHeld, qHeld;
+  int zWasHeld, xWasHeld, qWasHeld;
+
+  // The angel
+  double playerX, playerY;
+  double playerHeading;
+  double playerSpeed;
+  int flashPhase;  // 0..4, the charge flash's counter
+  int chargeFrames;
+  int lives;  // spare lives; -1 after the last hit
+  int invincibleTimer;
+
+  // Progress and stages
+  int progress;  // 0..5000
+  int progressTimer;
+  int stage;  // 0..5
+  int stageFadeTimer;
+  std::uint8_t skyIndex;  // 0 day, 1 evening, 2 night
+  int cloudUpperX[kClouds];
+  int cloudLowerX[kClouds];
+
+  // Score
+  int score;
+  int nextExtendScore;
+  int extendCount;
+  int hudDigits[kHudDigits];
+
+  // Pools
+  Enemy EnemyPool[kEnemySlots];
+  Effect EffectPool[kEffectSlots];
+  Projectile ProjectilePool[kProjectileSlots];
+  Coin CoinPool[kCoinSlots];
+};
+
+// Zero-fills the record and gives it the values it has when the program
+// starts: the title screen, every latch 0, the cloud rows 72 pixels apart.
+void InitGameState(GameState& state);

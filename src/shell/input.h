@@ -1,0 +1,23 @@
+// The seven inputs, sampled once per frame, and the edge tests built on the
+// buttons' latches. Input is polled, never event-driven: what counts is whether
+// a key is down at the moment of sampling, so a tap that starts and ends
+// between two samplings is not seen at all.
+#pragma once
+
+#include "shell/game_state.h"
+
+// Reads the pad bits exactly once and sets the seven held flags from them.
+void SampleInput(GameState& state);
+
+// Copies this frame's button flags into the latches, at the very end of the
+// frame, so that every press and every release is an edge in exactly one frame.
+void LatchButtons(GameState& state);
+
+enum class Button { Z, X, Q };
+
+// Held now and not at the previous sampling.
+bool PressedThisFrame(const GameState& state, Button button);
+// Not held now but held at the previous sampling.
+bool ReleasedThisFrame(const GameState& state, Button button);
+// Held now, whatever it was before.
+bool Held(const GameState& state, Button button);

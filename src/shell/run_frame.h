@@ -1,0 +1,20 @@
+// Start-up and one pass of the frame loop: the fixed order of work every
+// subsystem plugs its steps into.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/asset_table.h"
+#include "shell/game_state.h"
+
+inline constexpr const char* kWindowCaption = "Corvanet ver1.03";
+
+// Everything between opening the window and the first frame: seeds the
+// generator, loads the assets, gives the state its start-up values and directs
+// drawing to the back buffer. The seed comes from outside: the clock for the
+// player, a chosen value for the simulator and tests.
+void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed);
+
+// One frame. Returns false when the loop ends here: Escape was down at the
+// top of the frame, or the window was closed during it.
+bool RunFrame(GameState& state, const AssetTable& assets);

@@ -1,0 +1,19 @@
+# Sourced by play.sh and test.sh: installs the Debian packages that are
+# missing, then configures and builds. Usage: setup.sh [extra packages...]
+set -euo pipefail
+
+packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-mixer-dev nlohmann-json3-dev timgm6mb-soundfont "$@")
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -46,7 +46,9 @@ OpGroup GroupOf(Op op);
 //   PlayTune           file (the tune's path), ints {0 loop, 1 once}
 //   IsKeyDown          ints {scanCode, answer}
 //   ReadPadBits        ints {bits}
-//   Load*              file, ints {tileCount, columns, rows, width, height} for grids
+//   LoadPicture        file
+//   LoadPictureGrid    file, ints {tileCount, columns, rows, width, height}
+//   LoadEffectSound    file, ints {voices}
 //   PumpMessages       ints {answer}
 // `file` is empty and `tile` is -1 where they do not apply; for pictures `tile`
 // is the sheet tile, or -1 for a single picture. A handle below 0 is recorded

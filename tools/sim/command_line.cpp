@@ -1,0 +1,135 @@
+#include "sim/command_line.h"
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "shell/game_state.h"
+#include "sim/events.h"
+#include "sim/files.h"
+#include "sim/input_script.h"
+#include "sim/options.h"
+#include "sim/simulation.h"
+#include "sim/state_json.h"
+
+namespace sim {
+namespace {
+
+// Always exactly one whole line, whatever a file name or a JSON key may hold.
+void Complain(std::string problem) {
+  for (char& c : problem) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  std::fprintf(stderr, "corvanet-sim: %s\n", problem.c_str());
+}
+
+// An event line; invalid UTF-8 in a string (which the
+// game's constant paths never have) is replaced rather than thrown about.
+std::string Line(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// The parser's message without its exception prefix.
+std::string ParseProblem(const nlohmann::json::exception& e) {
+  std::string message = e.what();
+  const std::size_t prefixEnd = message.find("] ");
+  if (prefixEnd != std::string::npos) message.erase(0, prefixEnd + 2);
+  return message;
+}
+
+bool LoadScript(const std::string& path, InputScript& script, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(path, text, error)) return false;
+  return ParseInputScript(text, path == "-" ? "<stdin>" : path, script, error);
+}
+
+bool LoadState(const std::string& path, nlohmann::json& state, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(path, text, error)) return false;
+  try {
+    state = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    error = path + ": malformed JSON: " + ParseProblem(e);
+    return false;
+  }
+  // Whether the fields are acceptable does not depend on the values already
+  // in the state, so a scratch record settles it before anything runs.
+  auto scratch = std::make_unique<GameState>();
+  InitGameState(*scratch);
+  if (!ApplyState(state, *scratch, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+// Reads and checks every input into `setup`.
+bool Prepare(const Options& options, SimulationSetup& setup, std::string& error) {
+  setup.seed = options.seed;
+  setup.draws = options.draws;
+  if (!options.inputPath.empty() && !LoadScript(options.inputPath, setup.script, error)) {
+    return false;
+  }
+  setup.frames = options.frames.value_or(setup.script.Length());
+  if (!options.statePath.empty() && !LoadState(options.statePath, setup.state, error)) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunCommandLine(std::span<const char* const> args) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) {
+    Complain(error);
+    return kExitBadInput;
+  }
+  if (options.help) {
+    std::fputs(UsageText(), stdout);
+    return kExitRan;
+  }
+
+  SimulationSetup setup;
+  if (!Prepare(options, setup, error)) {
+    Complain(error);
+    return kExitBadInput;
+  }
+
+  OutputFile dump;
+  OutputFile events;
+  if (!dump.Open(options.dumpPath, error) || !events.Open(options.eventsPath, error) ||
+      !dump.Start(error) || !events.Start(error)) {
+    dump.Discard();
+    events.Discard();
+    Complain(error);
+    return kExitBadInput;
+  }
+
+  const SimulationResult result =
+      RunSimulation(setup, [&](std::int64_t frame, const std::vector<headless::Call>& calls) {
+        if (events.IsOpen()) events.Write(Line(FrameEvent(frame, calls)));
+      });
+  if (!result.stateApplied) {
+    // Prepare accepted these fields already; reaching here means a defect.
+    Complain("internal error: " + result.error);
+    return kExitWriteFailed;
+  }
+  if (dump.IsOpen()) dump.Write(StateText(*result.finalState));
+
+  bool written = events.Close(error);
+  std::string dumpError;
+  if (!dump.Close(dumpError)) {
+    written = false;
+    error = dumpError;
+  }
+  if (!written) {
+    Complain(error);
+    return kExitWriteFailed;
+  }
+  return kExitRan;
+}
+
+}  // namespace sim

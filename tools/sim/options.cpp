@@ -1,0 +1,117 @@
+#include "sim/options.h"
+
+#include <charconv>
+#include <limits>
+#include <set>
+#include <string_view>
+
+namespace sim {
+namespace {
+
+// Plain decimal digits only: no sign, no spaces, no base prefix, so a typo
+// never passes as some other number.
+template <typename T>
+bool ParseDecimal(std::string_view text, T& value) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "Usage: corvanet-sim [options]\n"
+         "Runs the game without a window and reports what it did.\n"
+         "\n"
+         "  --seed N       seed for the game's random numbers (0..4294967295, default 1)\n"
+         "  --input FILE   input script, '-' for standard input: lines of 'COUNT KEYS',\n"
+         "                 KEYS '-' or letters of U D L R Z X Q (held), E (Escape), W (close)\n"
+         "  --frames N     run exactly N frames (default: the script's length, else 0)\n"
+         "  --state FILE   JSON object of GameState fields set before the first frame\n"
+         "  --dump FILE    write the final GameState as JSON, '-' for standard output\n"
+         "  --events FILE  write one JSON line per frame run, '-' for standard output\n"
+         "  --draws        include the drawing calls in the events\n"
+         "  --help         print this text\n"
+         "\n"
+         "Exit status: 0 after a run, 2 for bad arguments or input (nothing is written).\n";
+}
+
+bool ParseOptions(std::span<const char* const> args, Options& options, std::string& error) {
+  Options parsed;
+  std::set<std::string_view> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help") {
+      options = Options{};
+      options.help = true;
+      return true;
+    }
+    if (arg.starts_with("-") && given.contains(arg)) {
+      error = "option " + std::string(arg) + " given twice";
+      return false;
+    }
+    if (arg == "--draws") {
+      parsed.draws = true;
+      given.insert(arg);
+      continue;
+    }
+
+    std::string* path = nullptr;
+    if (arg == "--input") path = &parsed.inputPath;
+    if (arg == "--state") path = &parsed.statePath;
+    if (arg == "--dump") path = &parsed.dumpPath;
+    if (arg == "--events") path = &parsed.eventsPath;
+    const bool numeric = arg == "--seed" || arg == "--frames";
+    if (path == nullptr && !numeric) {
+      error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
+                                   : "unexpected argument '" + std::string(arg) + "'";
+      return false;
+    }
+    if (i + 1 == args.size()) {
+      error = "option " + std::string(arg) + " needs a value";
+      return false;
+    }
+    given.insert(arg);
+    const std::string_view value = args[++i];
+    // Most likely the value was forgotten and the next option taken for it.
+    if (value.starts_with("--")) {
+      error = "option " + std::string(arg) + " needs a value, got the option '" +
+              std::string(value) + "'";
+      return false;
+    }
+
+    if (path != nullptr) {
+      if (value.empty()) {
+        error = "option " + std::string(arg) + " needs a file name, got an empty one";
+        return false;
+      }
+      *path = value;
+    } else if (arg == "--seed") {
+      if (!ParseDecimal(value, parsed.seed)) {
+        error = "--seed: bad number '" + std::string(value) + "' (expected 0..4294967295)";
+        return false;
+      }
+    } else {
+      std::int64_t frames = 0;
+      if (!ParseDecimal(value, frames)) {
+        error = "--frames: bad number '" + std::string(value) +
+                "' (expected a whole number of frames, 0 or more)";
+        return false;
+      }
+      parsed.frames = frames;
+    }
+  }
+
+  // Two writers on one file would interleave into nonsense.
+  if (!parsed.dumpPath.empty() && parsed.dumpPath != "-" && parsed.dumpPath == parsed.eventsPath) {
+    error = "--dump and --events name the same file '" + parsed.dumpPath + "'";
+    return false;
+  }
+  options = std::move(parsed);
+  return true;
+}
+
+}  // namespace sim

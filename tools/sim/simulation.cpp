@@ -1,0 +1,74 @@
+#include "sim/simulation.h"
+
+#include "platform/platform.h"
+#include "shell/run_frame.h"
+#include "sim/state_json.h"
+
+namespace sim {
+
+Session::Session(std::uint32_t seed)
+    : state_(std::make_unique<GameState>()), assets_(std::make_unique<AssetTable>()) {
+  headless::Reset();
+  SetWindowedMode(true);
+  SetWindowCaption(kWindowCaption);
+  // After Reset the headless backend always starts, so the result needs no check.
+  InitPlatform();
+  StartUp(*state_, *assets_, seed);
+}
+
+Session::~Session() { Finish(); }
+
+bool Session::Begin(bool draws) {
+  if (draws) {
+    headless::RecordGroups({headless::OpGroup::Sound, headless::OpGroup::Draw});
+  } else {
+    headless::RecordGroups({headless::OpGroup::Sound});
+  }
+  headless::TakeCalls();
+  return PumpMessages() == 0;
+}
+
+bool Session::Frame(const FrameInput& input, std::vector<headless::Call>& calls) {
+  headless::SetPadBits(input.padBits);
+  headless::SetEscapeDown(input.escapeDown);
+  // A closed window stays closed, so only the frame that closes it sets it.
+  if (input.closeWindow) headless::SetWindowClosed(true);
+  const bool goOn = RunFrame(*state_, *assets_);
+  calls = headless::TakeCalls();
+  return goOn;
+}
+
+void Session::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  headless::RecordNothing();
+  ShutdownPlatform();
+}
+
+SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& onFrame) {
+  SimulationResult result;
+  Session session(setup.seed);
+  result.stateApplied = ApplyState(setup.state, session.State(), result.error);
+  if (result.stateApplied) {
+    if (!session.Begin(setup.draws)) {
+      result.loopEnded = true;
+    } else {
+      ScriptCursor cursor(setup.script);
+      std::vector<headless::Call> calls;
+      for (std::int64_t frame = 0; frame < setup.frames; ++frame) {
+        const bool goOn = session.Frame(cursor.Next(), calls);
+        ++result.framesRun;
+        if (onFrame) onFrame(frame, calls);
+        if (!goOn) {
+          result.loopEnded = true;
+          break;
+        }
+      }
+    }
+  }
+  session.Finish();
+  result.finalState = std::make_unique<GameState>(session.State());
+  return result;
+}
+
+}  // namespace sim

@@ -1,0 +1,86 @@
+// Running the game over the headless backend, exactly as the program's entry
+// point runs it over SDL: window, StartUp, one PumpMessages, then RunFrame
+// until the frames run out or the loop ends.
+//
+// The backend is one per process, so only one Session may exist at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "shell/asset_table.h"
+#include "shell/game_state.h"
+#include "sim/input_script.h"
+
+namespace sim {
+
+// One game, step by step, for callers that want to look at the state or set
+// it between frames:
+//
+//   sim::Session session(seed);
+//   sim::ApplyState(fields, session.State(), error);  // optional
+//   if (session.Begin(/*draws=*/true)) {
+//     while (session.Frame(input, calls)) { ... }
+//   }
+class Session {
+ public:
+  // Resets the backend, opens the headless window and runs StartUp with this
+  // seed. Nothing is recorded until Begin.
+  explicit Session(std::uint32_t seed);
+  // Shuts the platform down if Finish has not.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  GameState& State() { return *state_; }
+  const AssetTable& Assets() const { return *assets_; }
+
+  // Records the sound calls, and the drawing calls too if `draws`, from now
+  // on, then pumps messages once as the entry point does before its loop.
+  // Returns false if the window already reports closed: no frame may run.
+  bool Begin(bool draws);
+
+  // Runs one frame with this input and hands back the calls recorded during
+  // it. Returns false when the loop ends at this frame (Escape at its top, or
+  // the window closed during it); no frame may run after that.
+  bool Frame(const FrameInput& input, std::vector<headless::Call>& calls);
+
+  // ShutdownPlatform, once.
+  void Finish();
+
+ private:
+  std::unique_ptr<GameState> state_;
+  std::unique_ptr<AssetTable> assets_;
+  bool finished_ = false;
+};
+
+// Everything a run needs, already read and checked.
+struct SimulationSetup {
+  std::uint32_t seed = 1;
+  InputScript script;
+  std::int64_t frames = 0;  // run exactly this many unless the loop ends first
+  nlohmann::json state = nlohmann::json::object();  // fields for ApplyState
+  bool draws = false;
+};
+
+struct SimulationResult {
+  std::int64_t framesRun = 0;
+  bool loopEnded = false;  // Escape or a closed window ended it early
+  bool stateApplied = false;  // false: setup.state was rejected and no frame ran
+  std::string error;          // why the state was rejected
+  std::unique_ptr<GameState> finalState;
+};
+
+// Called after each frame that ran, with its number (from 0) and its calls.
+using FrameSink = std::function<void(std::int64_t frame, const std::vector<headless::Call>& calls)>;
+
+// A whole run: start-up, setup.state applied, frames fed from the script (no
+// key held past its end), shut-down. The final state is always returned.
+SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& onFrame);
+
+}  // namespace sim

@@ -1,0 +1,160 @@
+// Drawing into the back buffer: pictures, boxes and circles, under the current
+// blend and tint.
+#include <cmath>
+#include <numbers>
+
+#include "platform/colour.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_backend {
+namespace {
+
+bool blending = false;
+Uint8 opacity = SDL_ALPHA_OPAQUE;
+Uint8 tintRed = 255;
+Uint8 tintGreen = 255;
+Uint8 tintBlue = 255;
+
+Uint8 Clamp255(int value) { return static_cast<Uint8>(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+Uint8 CurrentAlpha() { return blending ? opacity : Uint8{SDL_ALPHA_OPAQUE}; }
+
+// Alpha and colour modulation live on the texture, which tiles of a sheet
+// share, so they are set again for every draw.
+void Modulate(SDL_Texture* texture) {
+  SDL_SetTextureAlphaMod(texture, CurrentAlpha());
+  SDL_SetTextureColorMod(texture, tintRed, tintGreen, tintBlue);
+}
+
+void PrepareShape(SDL_Renderer* renderer, Colour colour) {
+  const ColourParts parts = SplitColour(colour);
+  SDL_SetRenderDrawBlendMode(renderer, blending ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, Clamp255(parts.red), Clamp255(parts.green),
+                         Clamp255(parts.blue), CurrentAlpha());
+}
+
+// Circle points are gathered here and sent in batches; a large circle just
+// takes a few batches.
+constexpr int kPointBatch = 256;
+SDL_Point pointBatch[kPointBatch];
+int pointsBatched = 0;
+
+void FlushPoints(SDL_Renderer* renderer) {
+  if (pointsBatched > 0) SDL_RenderDrawPoints(renderer, pointBatch, pointsBatched);
+  pointsBatched = 0;
+}
+
+void AddPoint(SDL_Renderer* renderer, int x, int y) {
+  if (pointsBatched == kPointBatch) FlushPoints(renderer);
+  pointBatch[pointsBatched++] = {x, y};
+}
+
+// The points of one step of the circle in all eight octants. Where octants
+// meet (on the axes and the diagonals) a point would come twice, and a
+// see-through circle would show it darker, so those come once.
+void AddOctantPoints(SDL_Renderer* renderer, int cx, int cy, int a, int b) {
+  if (a == 0) {
+    AddPoint(renderer, cx, cy + b);
+    AddPoint(renderer, cx, cy - b);
+    AddPoint(renderer, cx + b, cy);
+    AddPoint(renderer, cx - b, cy);
+    return;
+  }
+  AddPoint(renderer, cx + a, cy + b);
+  AddPoint(renderer, cx - a, cy + b);
+  AddPoint(renderer, cx + a, cy - b);
+  AddPoint(renderer, cx - a, cy - b);
+  if (a == b) return;
+  AddPoint(renderer, cx + b, cy + a);
+  AddPoint(renderer, cx - b, cy + a);
+  AddPoint(renderer, cx + b, cy - a);
+  AddPoint(renderer, cx - b, cy - a);
+}
+
+}  // namespace
+
+void ResetDrawing() {
+  SetBlendAlpha(kBlendNone, SDL_ALPHA_OPAQUE);
+  SetTint(255, 255, 255);
+}
+
+}  // namespace sdl_backend
+
+using namespace sdl_backend;
+
+void ClearBackBuffer() {
+  SDL_Renderer* renderer = Renderer();
+  if (renderer == nullptr) return;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer);
+}
+
+void DrawPicture(int x, int y, PictureHandle handle) {
+  const Picture* picture = FindPicture(handle);
+  SDL_Renderer* renderer = Renderer();
+  if (picture == nullptr || renderer == nullptr) return;
+  Modulate(picture->texture);
+  const SDL_Rect target{x, y, picture->source.w, picture->source.h};
+  SDL_RenderCopy(renderer, picture->texture, &picture->source, &target);
+}
+
+void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
+  const Picture* picture = FindPicture(handle);
+  SDL_Renderer* renderer = Renderer();
+  if (picture == nullptr || renderer == nullptr) return;
+  Modulate(picture->texture);
+  const int width = picture->source.w;
+  const int height = picture->source.h;
+  const SDL_Rect target{x - width / 2, y - height / 2, width, height};
+  // SDL turns clockwise in degrees about the target's centre, which is the
+  // game's own sense once the unit is changed.
+  const double degrees = angle * (180.0 / std::numbers::pi);
+  SDL_RenderCopyEx(renderer, picture->texture, &picture->source, &target, degrees, nullptr,
+                   SDL_FLIP_NONE);
+}
+
+void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
+  SDL_Renderer* renderer = Renderer();
+  if (renderer == nullptr || x2 <= x1 || y2 <= y1) return;
+  PrepareShape(renderer, colour);
+  const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
+  SDL_RenderFillRect(renderer, &box);
+}
+
+void FillDisc(int x, int y, int radius, Colour colour) {
+  SDL_Renderer* renderer = Renderer();
+  if (renderer == nullptr || radius < 0) return;
+  PrepareShape(renderer, colour);
+  if (radius == 0) {
+    SDL_RenderDrawPoint(renderer, x, y);
+    return;
+  }
+  // Midpoint circle: walk the octant from the top towards the diagonal,
+  // stepping inwards whenever the midpoint falls outside the circle.
+  int a = 0;
+  int b = radius;
+  int decision = 1 - radius;
+  while (a <= b) {
+    AddOctantPoints(renderer, x, y, a, b);
+    ++a;
+    if (decision < 0) {
+      decision += 2 * a + 1;
+    } else {
+      --b;
+      decision += 2 * (a - b) + 1;
+    }
+  }
+  FlushPoints(renderer);
+}
+
+void SetBlendAlpha(int mode, int alpha) {
+  blending = mode == kBlendAlpha;
+  opacity = Clamp255(alpha);
+}
+
+void SetTint(int red, int green, int blue) {
+  tintRed = Clamp255(red);
+  tintGreen = Clamp255(green);
+  tintBlue = Clamp255(blue);
+}

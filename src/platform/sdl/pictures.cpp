@@ -1,0 +1,106 @@
+// Loading pictures and sheets of tiles from BMP files, and the table their
+// handles index.
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_backend {
+namespace {
+
+std::vector<Picture> pictures;
+std::vector<SDL_Texture*> textures;  // each once, however many tiles share it
+
+// Transparency comes from the colour key alone: whatever alpha the file may
+// carry, exactly the pixels of pure black become clear and all others opaque.
+// Working on 32-bit ARGB makes that a plain test of the low 24 bits, so a
+// near-black like (16, 16, 24) stays solid.
+void KeyOutBlack(SDL_Surface* surface) {
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  auto* bytes = static_cast<std::uint8_t*>(surface->pixels);
+  for (int y = 0; y < surface->h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(bytes + static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      const std::uint32_t rgb = row[x] & 0x00FFFFFFu;
+      row[x] = rgb == 0 ? 0u : (rgb | 0xFF000000u);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+SDL_Surface* LoadKeyedSurface(const char* path) {
+  if (path == nullptr || Renderer() == nullptr) return nullptr;
+  SDL_Surface* loaded = SDL_LoadBMP(path);
+  if (loaded == nullptr) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (argb != nullptr) KeyOutBlack(argb);
+  return argb;
+}
+
+// Takes the surface. The texture blends by its alpha at all times, so that
+// the key still holds when a picture is drawn see-through or tinted.
+SDL_Texture* MakeTexture(SDL_Surface* surface) {
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(Renderer(), surface);
+  SDL_FreeSurface(surface);
+  if (texture == nullptr) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  textures.push_back(texture);
+  return texture;
+}
+
+PictureHandle AddPicture(SDL_Texture* texture, const SDL_Rect& source) {
+  pictures.push_back({texture, source});
+  return static_cast<PictureHandle>(pictures.size() - 1);
+}
+
+}  // namespace
+
+const Picture* FindPicture(PictureHandle handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= pictures.size()) return nullptr;
+  return &pictures[static_cast<std::size_t>(handle)];
+}
+
+void ReleasePictures() {
+  for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
+  textures.clear();
+  pictures.clear();
+}
+
+}  // namespace sdl_backend
+
+using namespace sdl_backend;
+
+PictureHandle LoadPicture(const char* path) {
+  SDL_Surface* surface = LoadKeyedSurface(path);
+  if (surface == nullptr) return -1;
+  const SDL_Rect whole{0, 0, surface->w, surface->h};
+  SDL_Texture* texture = MakeTexture(surface);
+  return texture != nullptr ? AddPicture(texture, whole) : -1;
+}
+
+int LoadPictureGrid(const char* path, int tileCount, int columns, int rows, int tileWidth,
+                    int tileHeight, PictureHandle* handles) {
+  if (handles == nullptr || tileCount <= 0) return -1;
+  for (int i = 0; i < tileCount; ++i) handles[i] = -1;
+  if (columns <= 0 || rows <= 0 || tileWidth <= 0 || tileHeight <= 0) return -1;
+  // More tiles than the grid holds would cut outside the sheet.
+  if (static_cast<long long>(tileCount) > static_cast<long long>(columns) * rows) return -1;
+
+  SDL_Surface* surface = LoadKeyedSurface(path);
+  if (surface == nullptr) return -1;
+  if (surface->w < static_cast<long long>(columns) * tileWidth ||
+      surface->h < static_cast<long long>(rows) * tileHeight) {
+    SDL_FreeSurface(surface);
+    return -1;
+  }
+  SDL_Texture* texture = MakeTexture(surface);
+  if (texture == nullptr) return -1;
+  for (int i = 0; i < tileCount; ++i) {
+    const SDL_Rect tile{i % columns * tileWidth, i / columns * tileHeight, tileWidth, tileHeight};
+    handles[i] = AddPicture(texture, tile);
+  }
+  return 0;
+}

@@ -1,0 +1,59 @@
+// What the parts of the SDL backend share with each other and with its tests:
+// the live SDL objects, the picture and sound tables, and the start and stop
+// steps InitPlatform and ShutdownPlatform run in each part.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/platform.h"
+
+namespace sdl_backend {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// ---- window.cpp: the live objects, null outside InitPlatform/ShutdownPlatform.
+SDL_Window* Window();
+SDL_Renderer* Renderer();
+SDL_Texture* BackBuffer();  // the 640 x 480 render target all drawing goes to
+
+// ---- present.cpp
+// Where the back buffer lands in an output of this size: as large as fits,
+// with its shape kept and centred, black bars on the sides left over.
+SDL_Rect LetterboxRect(int outputWidth, int outputHeight);
+void ResetPacing();
+
+// ---- events.cpp
+void ResetEvents();
+
+// ---- pictures.cpp
+struct Picture {
+  SDL_Texture* texture;  // shared by every tile of one sheet
+  SDL_Rect source;
+};
+// The picture behind a handle, or null for a handle that draws nothing.
+const Picture* FindPicture(PictureHandle handle);
+void ReleasePictures();
+
+// ---- drawing.cpp
+void ResetDrawing();
+
+// ---- sound.cpp
+void StartSound();
+void StopSound();
+bool SoundIsOpen();
+// Pauses (true) or resumes every effect and the tune, for when the window is
+// in the background.
+void PauseSound(bool paused);
+// The mixer channel of one voice of an effect, or -1.
+int EffectChannel(SoundHandle sound, int voice);
+
+// ---- input.cpp
+void StartControllers();
+void StopControllers();
+// SDL_CONTROLLERDEVICEADDED and SDL_CONTROLLERDEVICEREMOVED.
+void HandleControllerEvent(const SDL_Event& event);
+bool ControllerIsOpen();
+
+}  // namespace sdl_backend

@@ -1,0 +1,172 @@
+// Sound effects on voices of their own, and MIDI tunes through the mixer's
+// synthesiser. When the audio device cannot open, every call here does nothing.
+#include <cmath>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_backend {
+namespace {
+
+struct Effect {
+  Mix_Chunk* chunk;
+  int firstChannel;  // the effect owns channels firstChannel .. firstChannel + voices - 1
+  int voices;
+  int nextVoice;
+};
+
+// More voices than this for one effect would only be a mistake in the caller.
+constexpr int kMostVoices = 16;
+
+bool audioOpen = false;
+std::vector<Effect> effects;
+int channelsTaken = 0;
+Mix_Music* tune = nullptr;
+
+// Debian's General MIDI soundfonts, best first. The mixer's own default names
+// a file Debian does not always ship, and its synthesiser plays nothing
+// without one.
+constexpr const char* kSoundFonts[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+};
+
+bool FileExists(const char* path) {
+  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  if (file == nullptr) return false;
+  SDL_RWclose(file);
+  return true;
+}
+
+void ChooseSoundFonts() {
+  const char* chosen = SDL_getenv("SDL_SOUNDFONTS");
+  if (chosen == nullptr || *chosen == '\0') {
+    chosen = nullptr;
+    for (const char* path : kSoundFonts) {
+      if (FileExists(path)) {
+        chosen = path;
+        break;
+      }
+    }
+  }
+  if (chosen != nullptr) Mix_SetSoundFonts(chosen);
+}
+
+Effect* FindEffect(SoundHandle sound) {
+  if (!audioOpen || sound < 0 || static_cast<std::size_t>(sound) >= effects.size()) return nullptr;
+  return &effects[static_cast<std::size_t>(sound)];
+}
+
+// The game's volume is an attenuation in hundredths of a decibel, truncated to
+// whole hundredths as the game's tables expect; the mixer wants a linear level.
+int MixerVolume(int volume) {
+  if (volume <= 0) return 0;
+  if (volume >= 255) return MIX_MAX_VOLUME;
+  const double hundredthsOfDb = std::trunc(1000.0 * std::log10(volume / 255.0));
+  const double gain = std::pow(10.0, hundredthsOfDb / 2000.0);
+  return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+void StartSound() {
+  if (audioOpen || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  audioOpen = true;
+  // Every channel belongs to one effect's voices, so none are kept spare.
+  Mix_AllocateChannels(0);
+  channelsTaken = 0;
+  Mix_Init(MIX_INIT_MID);
+  ChooseSoundFonts();
+}
+
+void StopSound() {
+  if (!audioOpen) return;
+  StopTune();
+  Mix_HaltChannel(-1);
+  for (const Effect& effect : effects) Mix_FreeChunk(effect.chunk);
+  effects.clear();
+  channelsTaken = 0;
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audioOpen = false;
+}
+
+bool SoundIsOpen() { return audioOpen; }
+
+void PauseSound(bool paused) {
+  if (!audioOpen) return;
+  if (paused) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
+int EffectChannel(SoundHandle sound, int voice) {
+  const Effect* effect = FindEffect(sound);
+  if (effect == nullptr || voice < 0 || voice >= effect->voices) return -1;
+  return effect->firstChannel + voice;
+}
+
+}  // namespace sdl_backend
+
+using namespace sdl_backend;
+
+SoundHandle LoadEffectSound(const char* path, int voices) {
+  if (!audioOpen || path == nullptr) return -1;
+  voices = voices < 1 ? 1 : voices > kMostVoices ? kMostVoices : voices;
+  Mix_Chunk* chunk = Mix_LoadWAV(path);
+  if (chunk == nullptr) return -1;
+  const int first = channelsTaken;
+  if (Mix_AllocateChannels(first + voices) < first + voices) {
+    Mix_FreeChunk(chunk);
+    return -1;
+  }
+  channelsTaken = first + voices;
+  effects.push_back({chunk, first, voices, 0});
+  return static_cast<SoundHandle>(effects.size() - 1);
+}
+
+void SetEffectVolume(int volume, SoundHandle sound) {
+  const Effect* effect = FindEffect(sound);
+  if (effect == nullptr) return;
+  const int level = MixerVolume(volume);
+  for (int voice = 0; voice < effect->voices; ++voice) Mix_Volume(effect->firstChannel + voice, level);
+}
+
+void PlayEffect(SoundHandle sound) {
+  Effect* effect = FindEffect(sound);
+  if (effect == nullptr) return;
+  const int channel = effect->firstChannel + effect->nextVoice;
+  effect->nextVoice = (effect->nextVoice + 1) % effect->voices;
+  Mix_HaltChannel(channel);
+  Mix_PlayChannel(channel, effect->chunk, 0);
+}
+
+void PlayTune(const char* path, TunePlay play) {
+  if (!audioOpen) return;
+  StopTune();
+  if (path == nullptr) return;
+  tune = Mix_LoadMUS(path);
+  if (tune == nullptr) return;
+  if (Mix_PlayMusic(tune, play == TunePlay::Loop ? -1 : 1) != 0) {
+    Mix_FreeMusic(tune);
+    tune = nullptr;
+  }
+}
+
+void StopTune() {
+  if (tune == nullptr) return;
+  Mix_HaltMusic();
+  Mix_FreeMusic(tune);
+  tune = nullptr;
+}

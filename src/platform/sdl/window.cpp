@@ -1,0 +1,116 @@
+// The window, its renderer and the back buffer: opening them, and closing them
+// together with everything the other parts of the backend hold.
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_backend {
+namespace {
+
+char caption[256] = "";
+bool windowed = true;
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* backBuffer = nullptr;
+
+// Without a display SDL settles for a driver that shows nothing, and the game
+// would then run unseen until killed. Such a driver only counts when it was
+// asked for by name, as the tests do.
+bool LandedOnInvisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return true;
+  const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return invisible && (requested == nullptr || *requested == '\0');
+}
+
+// Vsync is there only against tearing; the pace comes from PresentFrame's
+// schedule. A display slower than 60 Hz would hold every frame back, so it
+// goes without. A display that reports no rate is taken to be a normal one.
+bool WantVsync() {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return true;
+  return mode.refresh_rate == 0 || mode.refresh_rate >= 59;
+}
+
+SDL_Renderer* CreateRenderer() {
+  const Uint32 vsync = WantVsync() ? SDL_RENDERER_PRESENTVSYNC : 0;
+  const Uint32 attempts[] = {
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync,
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE,
+      SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE | vsync,
+      SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE,
+  };
+  for (const Uint32 flags : attempts) {
+    if (SDL_Renderer* created = SDL_CreateRenderer(window, -1, flags)) return created;
+  }
+  return nullptr;
+}
+
+void CloseVideo() {
+  if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  backBuffer = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+
+}  // namespace
+
+SDL_Window* Window() { return window; }
+SDL_Renderer* Renderer() { return renderer; }
+SDL_Texture* BackBuffer() { return backBuffer; }
+
+}  // namespace sdl_backend
+
+using namespace sdl_backend;
+
+void SetWindowedMode(bool wantWindow) { windowed = wantWindow; }
+
+void SetWindowCaption(const char* text) {
+  SDL_utf8strlcpy(caption, text != nullptr ? text : "", sizeof caption);
+}
+
+int InitPlatform() {
+  if (window != nullptr) return 0;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || LandedOnInvisibleDriver()) {
+    SDL_Quit();
+    return -1;
+  }
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+  window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                            kScreenHeight, flags);
+  if (window != nullptr) renderer = CreateRenderer();
+  if (renderer != nullptr) {
+    backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   kScreenWidth, kScreenHeight);
+  }
+  if (backBuffer == nullptr) {
+    CloseVideo();
+    return -1;
+  }
+  SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);
+  SelectBackBuffer();
+  ClearBackBuffer();
+
+  StartControllers();
+  StartSound();
+  ResetDrawing();
+  ResetEvents();
+  ResetPacing();
+  return 0;
+}
+
+void ShutdownPlatform() {
+  if (window == nullptr) return;
+  // Textures die with their renderer, so the tables that point at them go first.
+  ReleasePictures();
+  StopSound();
+  StopControllers();
+  CloseVideo();
+}

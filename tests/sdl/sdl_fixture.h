@@ -1,0 +1,57 @@
+// Shared by the SDL backend's tests: a platform opened for each test, files
+// written on the spot, and pixels read back from the back buffer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdltest {
+
+// Opens the platform before each test and closes it afterwards, so every test
+// starts from a black back buffer, opaque drawing, no tint and empty tables.
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// A directory of its own, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+struct Rgb {
+  int red, green, blue;
+};
+void PrintTo(const Rgb& colour, std::ostream* out);
+
+// A 24-bit BMP whose every pixel comes from `colourAt`.
+void WriteBmp(const std::string& path, int width, int height,
+              const std::function<Rgb(int x, int y)>& colourAt);
+
+// A 16-bit stereo 44.1 kHz WAV holding a tone of this length.
+void WriteWav(const std::string& path, double seconds);
+
+// A standard MIDI file (format 1) of a few piano notes, about two seconds long.
+void WriteMidi(const std::string& path);
+
+// The back buffer's pixel at (x, y).
+Rgb ReadPixel(int x, int y);
+
+// Each channel of `actual` within `tolerance` of `expected`.
+::testing::AssertionResult ColourNear(const Rgb& actual, const Rgb& expected, int tolerance);
+
+}  // namespace sdltest

@@ -11,8 +11,8 @@ using sdltest::ColourNear;
 using sdltest::ReadPixel;
 using sdltest::Rgb;
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
+using sdltest::kBlack;
+using sdltest::kWhite;
 
 class SdlDrawing : public sdltest::PlatformTest {};
 

@@ -13,8 +13,8 @@ using sdltest::ColourNear;
 using sdltest::ReadPixel;
 using sdltest::Rgb;
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
+using sdltest::kBlack;
+using sdltest::kWhite;
 constexpr Rgb kGrey{120, 120, 120};
 constexpr Rgb kRed{255, 0, 0};
 

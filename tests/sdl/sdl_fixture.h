@@ -36,6 +36,9 @@ class TempDir {
 struct Rgb {
   int red, green, blue;
 };
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+
 void PrintTo(const Rgb& colour, std::ostream* out);
 
 // A 24-bit BMP whose every pixel comes from `colourAt`.

@@ -10,7 +10,7 @@ void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed) {
   SelectBackBuffer();
 }
 
-bool RunFrame(GameState& state, const AssetTable& /*assets: read by the drawing steps*/) {
+bool RunFrame(GameState& state, const AssetTable& /*assets*/) {
   // Escape ends the program before anything of this frame happens, so a game
   // in progress is left exactly as the last presented frame showed it.
   if (IsKeyDown(kKeyEscape) != 0) return false;

@@ -16,6 +16,6 @@ inline constexpr const char* kWindowCaption = "Corvanet ver1.03";
 void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed);
 
 // One frame over the state, drawing and playing from the asset table. Returns
-// false when the loop ends here: Escape was down at the
-// top of the frame, or the window was closed during it.
+// false when the loop ends here: Escape was down at the top of the frame, or
+// the window was closed during it.
 bool RunFrame(GameState& state, const AssetTable& assets);

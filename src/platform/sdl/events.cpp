@@ -81,6 +81,8 @@ void ResetEvents() {
   active = true;
 }
 
+void MarkWindowClosed() { closed = true; }
+
 }  // namespace sdl_backend
 
 using namespace sdl_backend;

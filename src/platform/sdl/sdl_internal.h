@@ -26,6 +26,19 @@ void ResetPacing();
 
 // ---- events.cpp
 void ResetEvents();
+// The window is gone by other means than its close button; PumpMessages
+// reports it closed from now on.
+void MarkWindowClosed();
+
+// ---- x11_errors.cpp
+// Under X11, treats the window being destroyed from outside as a close
+// instead of letting Xlib end the program. Call right after SDL starts video.
+void WatchForLostWindow();
+// The window the renderer settled on; errors naming it mean it is gone.
+void RememberSettledWindow(SDL_Window* window);
+// SDL_DestroyWindow, with the X errors it provokes for a lost window
+// collected before SDL_Quit hands errors back to Xlib.
+void DestroyWindowQuietly(SDL_Window* window);
 
 // ---- pictures.cpp
 struct Picture {

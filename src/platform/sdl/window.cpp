@@ -53,7 +53,7 @@ SDL_Renderer* CreateRenderer() {
 void CloseVideo() {
   if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-  if (window != nullptr) SDL_DestroyWindow(window);
+  if (window != nullptr) DestroyWindowQuietly(window);
   backBuffer = nullptr;
   renderer = nullptr;
   window = nullptr;
@@ -82,7 +82,11 @@ int InitPlatform() {
     SDL_Quit();
     return -1;
   }
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | (windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+  WatchForLostWindow();
+  // Hidden until the renderer is settled: picking one may replace the window,
+  // and the player should see only the final one.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                       (windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
   window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                             kScreenHeight, flags);
   if (window != nullptr) renderer = CreateRenderer();
@@ -94,6 +98,8 @@ int InitPlatform() {
     CloseVideo();
     return -1;
   }
+  RememberSettledWindow(window);
+  SDL_ShowWindow(window);
   SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);
   SelectBackBuffer();
   ClearBackBuffer();

@@ -1,0 +1,69 @@
+#include "process/game_process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace gameprocess {
+
+Game Start(const std::filesystem::path& folder, const std::vector<std::string>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const std::string program = CORVANET_GAME_PATH;
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  Game game;
+  if (posix_spawn(&game.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) game.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return game;
+}
+
+int WaitForExit(const Game& game, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(game.pid, &status, WNOHANG) == game.pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+int EndOrKill(const Game& game, std::chrono::milliseconds limit) {
+  const int code = WaitForExit(game, limit);
+  if (code == -1) {
+    kill(game.pid, SIGKILL);
+    waitpid(game.pid, nullptr, 0);
+  }
+  return code;
+}
+
+ScratchFolder::ScratchFolder() {
+  path_ = std::filesystem::temp_directory_path() /
+          ("corvanet-process-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() { std::filesystem::remove_all(path_); }
+
+}  // namespace gameprocess

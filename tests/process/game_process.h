@@ -1,0 +1,40 @@
+// Starting the game binary as a child process and waiting for it, for the
+// tests that run it as a player would.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gameprocess {
+
+struct Game {
+  pid_t pid = -1;
+};
+
+// Starts the game in `folder` with the environment changed as given
+// ("NAME=value" sets, "NAME" removes).
+Game Start(const std::filesystem::path& folder, const std::vector<std::string>& changes);
+
+// The exit code, 1000 + the signal if it was killed, or -1 if the game has not
+// ended within `limit`.
+int WaitForExit(const Game& game, std::chrono::milliseconds limit);
+
+// Waits up to `limit` for the exit code; a game still running then is killed.
+int EndOrKill(const Game& game, std::chrono::milliseconds limit);
+
+// A fresh empty folder for one test, removed again by the destructor.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace gameprocess

@@ -7,4 +7,4 @@ source scripts/setup.sh libgtest-dev libgmock-dev xvfb
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure --timeout 300 -j"$(nproc)"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,10 @@ Game Start(const std::filesystem::path& folder, const std::vector<std::string>& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // Not the test's own output: a game left running by a crashed test would
+  // otherwise hold the test runner's pipe open and stall the whole run.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   Game game;
   if (posix_spawn(&game.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) game.pid = -1;
   posix_spawn_file_actions_destroy(&actions);

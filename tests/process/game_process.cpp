@@ -1,8 +1,7 @@
 #include "process/game_process.h"
 
-#include <gtest/gtest.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,14 +60,5 @@ int EndOrKill(const Game& game, std::chrono::milliseconds limit) {
   return code;
 }
 
-ScratchFolder::ScratchFolder() {
-  path_ = std::filesystem::temp_directory_path() /
-          ("corvanet-process-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() { std::filesystem::remove_all(path_); }
 
 }  // namespace gameprocess

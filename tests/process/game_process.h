@@ -26,15 +26,5 @@ int WaitForExit(const Game& game, std::chrono::milliseconds limit);
 // Waits up to `limit` for the exit code; a game still running then is killed.
 int EndOrKill(const Game& game, std::chrono::milliseconds limit);
 
-// A fresh empty folder for one test, removed again by the destructor.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace gameprocess

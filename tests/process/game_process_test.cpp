@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "process/game_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 class GameProcess : public ::testing::Test {
  protected:
-  ScratchFolder scratch;
+  testsupport::TempDir scratch;
   const fs::path& folder = scratch.path();
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "process/game_process.h"
+#include "support/temp_dir.h"
 
 // Last: Xlib's macros would otherwise collide with the test framework's names.
 #include <X11/Xlib.h>
@@ -124,7 +125,7 @@ class GameWindow : public ::testing::Test {
   }
 
   XServer server;
-  ScratchFolder scratch;
+  testsupport::TempDir scratch;
   Game game;
   Window window = 0;
 };

@@ -33,19 +33,6 @@ void PlatformTest::SetUp() {
 
 void PlatformTest::TearDown() { ShutdownPlatform(); }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvanet-sdl-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  EXPECT_FALSE(path_.empty()) << "no temporary directory";
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
-
 void PrintTo(const Rgb& colour, std::ostream* out) {
   *out << "(" << colour.red << ", " << colour.green << ", " << colour.blue << ")";
 }

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "support/temp_dir.h"
 
 namespace sdltest {
 
@@ -20,18 +21,7 @@ class PlatformTest : public ::testing::Test {
   void TearDown() override;
 };
 
-// A directory of its own, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+using testsupport::TempDir;
 
 struct Rgb {
   int red, green, blue;

@@ -21,19 +21,9 @@ std::string Slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-Sandbox::Sandbox() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "corvanet-sim-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-  work_ = root_ / "work";
-  std::filesystem::create_directory(work_);
-}
+Sandbox::Sandbox() : work_(root_.path() / "work") { std::filesystem::create_directory(work_); }
 
-Sandbox::~Sandbox() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
+Sandbox::~Sandbox() = default;
 
 void Sandbox::Write(const std::string& name, const std::string& text) const {
   std::ofstream(work_ / name, std::ios::binary) << text;
@@ -54,9 +44,9 @@ std::set<std::string> Sandbox::Listing() const {
 }
 
 Outcome Sandbox::Run(const std::vector<std::string>& args, const std::string& input) const {
-  const std::filesystem::path in = root_ / "stdin";
-  const std::filesystem::path out = root_ / "stdout";
-  const std::filesystem::path err = root_ / "stderr";
+  const std::filesystem::path in = root_.path() / "stdin";
+  const std::filesystem::path out = root_.path() / "stdout";
+  const std::filesystem::path err = root_.path() / "stderr";
   std::ofstream(in, std::ios::binary) << input;
 
   std::vector<char*> argv;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace simtest {
 
 struct Outcome {
@@ -34,7 +36,7 @@ class Sandbox {
   Outcome Run(const std::vector<std::string>& args, const std::string& input = "") const;
 
  private:
-  std::filesystem::path root_;
+  testsupport::TempDir root_;
   std::filesystem::path work_;
 };
 

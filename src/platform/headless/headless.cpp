@@ -24,7 +24,6 @@ struct Backend {
   std::uint32_t padBits = 0;
   bool escapeDown = false;
   bool windowClosed = false;
-  bool initFails = false;
 };
 
 Backend backend;
@@ -129,7 +128,6 @@ std::vector<Call> TakeCalls() {
 void SetPadBits(std::uint32_t bits) { backend.padBits = bits; }
 void SetEscapeDown(bool down) { backend.escapeDown = down; }
 void SetWindowClosed(bool closed) { backend.windowClosed = closed; }
-void SetInitFails(bool fails) { backend.initFails = fails; }
 
 const std::string& PicturePath(PictureHandle picture) {
   return ValidPicture(picture) ? backend.pictures[static_cast<std::size_t>(picture)].path : kNoPath;
@@ -157,9 +155,8 @@ void SetWindowCaption(const char* caption) {
 }
 
 int InitPlatform() {
-  const int result = headless::backend.initFails ? -1 : 0;
-  Record(Op::InitPlatform, {result});
-  return result;
+  Record(Op::InitPlatform);
+  return 0;
 }
 
 void ShutdownPlatform() { Record(Op::ShutdownPlatform); }

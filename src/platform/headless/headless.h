@@ -73,8 +73,6 @@ void SetPadBits(std::uint32_t bits);
 void SetEscapeDown(bool down);
 // PumpMessages reports the window closed while this is set.
 void SetWindowClosed(bool closed);
-// InitPlatform answers -1, to test the start-up failure path.
-void SetInitFails(bool fails);
 
 // The path and tile a handle was loaded from ("" and -1 for an invalid handle).
 const std::string& PicturePath(PictureHandle picture);

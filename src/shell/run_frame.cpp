@@ -1,7 +1,12 @@
 #include "shell/run_frame.h"
 
+#include "loot/captions.h"
+#include "loot/hud.h"
 #include "platform/platform.h"
+#include "player/charge.h"
 #include "shell/input.h"
+#include "shell/scenes.h"
+#include "shell/sky.h"
 
 void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed) {
   SeedRandom(seed);
@@ -10,15 +15,47 @@ void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed) {
   SelectBackBuffer();
 }
 
-bool RunFrame(GameState& state, const AssetTable& /*assets*/) {
+namespace {
+
+// Exactly one branch per frame. A scene or pause set by a step of the play
+// logic does not cut the rest of that list short.
+void RunSceneLogic(GameState& state, const AssetTable& assets) {
+  if (state.scene == Title) {
+    if (PressedThisFrame(state, Button::Z)) StartNewGame(state, assets);
+  } else if (state.scene == Play && state.paused != 0) {
+    HandlePause(state);
+  } else if (state.scene == Play) {
+    if (state.lives >= 0) UpdateCharge(state);
+  } else if (state.scene == GameOver) {
+    // Held, not pressed: a charge still held when the game ended leaves the
+    // game-over screen at once.
+    if (Held(state, Button::Z)) LeaveGameOver(state);
+  }
+}
+
+// Back to front, with the scene and pause the logic left.
+void DrawFrame(GameState& state, const AssetTable& assets) {
+  DrawSky(state);
+  ScrollClouds(state, assets);
+  DrawStageFade(state);
+  if (state.scene == Title) DrawTitle(assets);
+  if (state.paused != 0) DrawCaption(assets, kPauseCaption);
+  if (state.scene == Play) UpdateStage(state, assets);
+  DrawHud(state, assets);
+  if (state.scene == GameOver) DrawCaption(assets, kGameOverCaption);
+}
+
+}  // namespace
+
+bool RunFrame(GameState& state, const AssetTable& assets) {
   // Escape ends the program before anything of this frame happens, so a game
   // in progress is left exactly as the last presented frame showed it.
   if (IsKeyDown(kKeyEscape) != 0) return false;
   ClearBackBuffer();
   SampleInput(state);
-
+  RunSceneLogic(state, assets);
+  DrawFrame(state, assets);
   PresentFrame();
-
   LatchButtons(state);
   return PumpMessages() == 0;
 }

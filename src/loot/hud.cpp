@@ -1,0 +1,63 @@
+#include "loot/hud.h"
+
+#include "loot/captions.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kScoreDigits = 7;
+constexpr int kScoreX = 96;
+constexpr int kLargestScoreShown = 9'999'999;
+constexpr int kProgressDigits = 4;
+constexpr int kProgressX = 576;
+constexpr int kGlyphWidth = 16;
+constexpr int kHeartSpacing = 16;
+constexpr int kHeartY = 16;
+
+int PowerOfTen(int exponent) {
+  int power = 1;
+  for (int i = 0; i < exponent; ++i) power *= 10;
+  return power;
+}
+
+}  // namespace
+
+void DrawDigits(GameState& state, const AssetTable& assets, int value, int count, int x0) {
+  // The callers keep within range; the clamp keeps a state loaded from
+  // outside (the simulator takes any integers) from indexing past the sheet.
+  const int largest = PowerOfTen(count) - 1;
+  if (value < 0) value = 0;
+  if (value > largest) value = largest;
+
+  // Peeled from the top: each digit is what is left once the digits already
+  // found, scaled to this place, are taken away.
+  int found = 0;
+  for (int i = 0; i < count; ++i) {
+    const int place = PowerOfTen(count - 1 - i);
+    const int digit = (value - found * 10 * place) / place;
+    state.hudDigits[i] = digit;
+    found = found * 10 + digit;
+    DrawPicture(x0 + kGlyphWidth * i, 0, assets.characterSheet[kFirstDigitGlyph + digit]);
+  }
+}
+
+void DrawHud(GameState& state, const AssetTable& assets) {
+  DrawCaption(assets, kScoreCaption);
+  if (state.score > kLargestScoreShown) {
+    // Seven digits cannot hold more: a larger score shows as all nines.
+    for (int i = 0; i < kScoreDigits; ++i) {
+      DrawPicture(kScoreX + kGlyphWidth * i, 0, assets.characterSheet[kFirstDigitGlyph + 9]);
+    }
+  } else {
+    DrawDigits(state, assets, state.score, kScoreDigits, kScoreX);
+  }
+  DrawCaption(assets, kProgressCaption);
+  DrawDigits(state, assets, state.progress, kProgressDigits, kProgressX);
+
+  // Spare lives only: the life being played is not shown.
+  if (state.scene == Play) {
+    for (int i = 0; i < state.lives; ++i) {
+      DrawPicture(kHeartSpacing * i, kHeartY, assets.heartPicture);
+    }
+  }
+}

@@ -1,0 +1,84 @@
+#include "shell/sky.h"
+
+#include "loot/captions.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct Sky {
+  int red, green, blue;
+  const PictureHandle* (*clouds)(const AssetTable&);  // upper tile, lower tile
+};
+
+constexpr Sky kSkies[] = {
+    {128, 128, 255, [](const AssetTable& a) -> const PictureHandle* { return a.dayCloudSheet; }},
+    {255, 160, 0, [](const AssetTable& a) -> const PictureHandle* { return a.eveningCloudSheet; }},
+    {0, 24, 96, [](const AssetTable& a) -> const PictureHandle* { return a.nightCloudSheet; }},
+};
+constexpr int kSkyCount = sizeof kSkies / sizeof kSkies[0];
+
+// The game only ever sets 0..2; a state loaded into the simulator may hold
+// any byte, and that must not reach past the table.
+const Sky& CurrentSky(const GameState& state) {
+  return kSkies[state.skyIndex < kSkyCount ? state.skyIndex : kSkyCount - 1];
+}
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kUpperRowY = 289;
+constexpr int kLowerRowY = 385;
+constexpr int kCloudWidth = 72;
+constexpr int kBandWidth = kClouds * kCloudWidth;
+
+// A transition lasts 120 frames; the fade is darkest at its middle.
+constexpr int kTransitionFrames = 120;
+constexpr int kFadeHalf = 60;
+
+int FadeOpacity(int timer) {
+  if (timer <= kFadeHalf) return static_cast<int>((timer / 60.0) * 255.0);
+  return static_cast<int>(255.0 - ((timer - kFadeHalf) / 60.0) * 255.0);
+}
+
+}  // namespace
+
+void DrawSky(const GameState& state) {
+  const Sky& sky = CurrentSky(state);
+  FillBox(0, 0, kScreenWidth, kScreenHeight, MakeColour(sky.red, sky.green, sky.blue));
+}
+
+void ScrollClouds(GameState& state, const AssetTable& assets) {
+  const PictureHandle* tiles = CurrentSky(state).clouds(assets);
+  for (int i = 0; i < kClouds; ++i) {
+    DrawPicture(state.cloudUpperX[i], kUpperRowY, tiles[0]);
+    DrawPicture(state.cloudLowerX[i], kLowerRowY, tiles[1]);
+    state.cloudUpperX[i] -= 1;
+    state.cloudLowerX[i] -= 2;
+    // Once wholly off the left edge a cloud rejoins the band at its right end,
+    // so the row keeps its 72-pixel spacing for ever.
+    if (state.cloudUpperX[i] < -kCloudWidth) state.cloudUpperX[i] += kBandWidth;
+    if (state.cloudLowerX[i] < -kCloudWidth) state.cloudLowerX[i] += kBandWidth;
+  }
+}
+
+void DrawStageFade(GameState& state) {
+  const int timer = state.stageFadeTimer;
+  if (timer <= 0 || (state.stage != 2 && state.stage != 4)) return;
+  SetBlendAlpha(kBlendAlpha, FadeOpacity(timer));
+  FillBox(0, 0, kScreenWidth, kScreenHeight, MakeColour(0, 0, 0));
+  if (timer == kFadeHalf) state.skyIndex = state.stage == 2 ? 1 : 2;
+  SetBlendAlpha(kBlendNone, 255);
+}
+
+void UpdateStage(GameState& state, const AssetTable& assets) {
+  if (state.stageFadeTimer > 0) {
+    state.stageFadeTimer += 1;
+    if (state.stageFadeTimer > kTransitionFrames) state.stageFadeTimer = 0;
+  }
+  if (state.stageFadeTimer % 3 != 0) DrawCaption(assets, kStageCaption);
+  // One rise per frame: a jump of several thousands catches up frame by frame.
+  if (state.stage < state.progress / 1000) {
+    state.stage += 1;
+    state.stageFadeTimer = 1;
+    PlayEffect(assets.stageRiseSound);
+  }
+}

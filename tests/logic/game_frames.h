@@ -1,0 +1,54 @@
+// Whole frames of the game over the recording backend, with the pad held as a
+// test says, and small readers for what a frame drew and played.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "shell/asset_table.h"
+#include "shell/game_state.h"
+
+namespace gametest {
+
+class GameFrames : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // One frame with these pad bits held; its drawing and sound calls.
+  std::vector<headless::Call> Frame(std::uint32_t padBits = 0);
+  // Several frames with the same bits; the calls of the last one.
+  std::vector<headless::Call> Frames(int count, std::uint32_t padBits = 0);
+  // From the title, a game started with Z and these directions; the calls of
+  // that first frame of play.
+  std::vector<headless::Call> StartGame(std::uint32_t directions = 0);
+
+  GameState state{};
+  AssetTable assets{};
+};
+
+// A picture drawn: where, and which file and tile.
+struct Drawn {
+  int x, y;
+  std::string file;
+  int tile;
+  bool operator==(const Drawn&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Drawn& d);
+
+// Every DrawPicture of the frame, in order, optionally only of one file.
+std::vector<Drawn> Pictures(const std::vector<headless::Call>& calls, const std::string& file = "");
+// The files of every PlayEffect, in order.
+std::vector<std::string> Effects(const std::vector<headless::Call>& calls);
+// Every call of one operation, in order.
+std::vector<headless::Call> CallsOf(const std::vector<headless::Call>& calls, headless::Op op);
+
+// Glyphs of the character sheet drawn on row `y`, left to right as drawn:
+// {tile, x} pairs.
+std::vector<std::pair<int, int>> GlyphsOnRow(const std::vector<headless::Call>& calls, int y);
+
+}  // namespace gametest

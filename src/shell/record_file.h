@@ -1,0 +1,15 @@
+// The best score ever reached, kept in "レコード.txt" in the working directory:
+// two lines of Shift-JIS text written for the player to read in any editor.
+// The game never shows it; it only offers each lost game's final score to it.
+#pragma once
+
+// Writes `score` as the new record when there is no record file yet (the very
+// first game, score 0 included) or when it beats the record stored there; an
+// equal or better stored record leaves the file untouched.
+//
+// The new text goes to a temporary file beside the record and replaces it in
+// one rename, so a crash or a full disk mid-write leaves the old record whole.
+// A record that cannot be written (a read-only file or folder, a folder of that
+// name, anything that is not a plain file) is left as it is and the game goes
+// on: nothing is reported, printed or thrown, and nothing is allocated.
+void UpdateRecordFile(int score);

@@ -81,6 +81,11 @@ void StartSound() {
   // Every channel belongs to one effect's voices, so none are kept spare.
   Mix_AllocateChannels(0);
   channelsTaken = 0;
+  // Effects pile up: a stage rise can start the same sting in four frames
+  // running over the chime and the tune, and in play fire, hits and coins
+  // overlap constantly. Half level on the effects' side of the mix keeps those
+  // sums from clipping, and puts them level with the tune.
+  Mix_MasterVolume(MIX_MAX_VOLUME / 2);
   Mix_Init(MIX_INIT_MID);
   ChooseSoundFonts();
 }

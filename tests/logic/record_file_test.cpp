@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,32 @@ std::string RecordText(const std::string& number) { return kTitle + "\r\n" + kPr
 std::string RecordText(int score) { return RecordText(std::to_string(score)); }
 
 bool IsRoot() { return geteuid() == 0; }
+
+// Offers the score as a player's own process would. Root ignores the
+// permission bits some tests are about, so as root (as on CI) the folder and
+// everything in it are handed to an ordinary user and the offer is made from a
+// child process that has given root up.
+void OfferAsPlayer(int score) {
+  if (!IsRoot()) {
+    UpdateRecordFile(score);
+    return;
+  }
+  constexpr uid_t kPlayer = 65534;  // "nobody"
+  ASSERT_EQ(lchown(".", kPlayer, kPlayer), 0);
+  for (const auto& entry : fs::directory_iterator(".")) {
+    ASSERT_EQ(lchown(entry.path().c_str(), kPlayer, kPlayer), 0) << entry.path();
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(kPlayer) != 0 || setuid(kPlayer) != 0 || geteuid() == 0) _exit(2);
+    UpdateRecordFile(score);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the player's process failed";
+}
 
 // A record file's contents, the score offered to it and whether it is rewritten.
 struct OfferCase {
@@ -284,11 +311,10 @@ TEST_F(RecordFileTest, GameGoesOnWhenNoFileCanBeCreated) {
 }
 
 TEST_F(RecordFileTest, ReadOnlyRecordFileIsLeftAlone) {
-  if (IsRoot()) GTEST_SKIP() << "root writes whatever the permission bits say";
   Put(kName, RecordText(100));
   fs::permissions(kName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  UpdateRecordFile(5000);
+  OfferAsPlayer(5000);
 
   EXPECT_EQ(Get(kName), RecordText(100));
   EXPECT_EQ(fs::status(kName).permissions() & fs::perms::all,
@@ -297,24 +323,22 @@ TEST_F(RecordFileTest, ReadOnlyRecordFileIsLeftAlone) {
 }
 
 TEST_F(RecordFileTest, ReadOnlyFolderKeepsTheOldRecord) {
-  if (IsRoot()) GTEST_SKIP() << "root creates files in a read-only folder";
   Put(kName, RecordText(100));
   fs::permissions(".", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
 
-  UpdateRecordFile(5000);
+  OfferAsPlayer(5000);
 
   EXPECT_EQ(Get(kName), RecordText(100));
   EXPECT_EQ(Names(), std::vector<std::string>{kName});
 }
 
 TEST_F(RecordFileTest, UnreadableRecordFileIsLeftAlone) {
-  if (IsRoot()) GTEST_SKIP() << "root reads whatever the permission bits say";
   // Its record is unknown, so it may well be better than the score.
   Put(kName, RecordText(100));
   fs::permissions(kName, fs::perms::owner_write);
 
-  UpdateRecordFile(5000);
+  OfferAsPlayer(5000);
 
   fs::permissions(kName, fs::perms::owner_read, fs::perm_options::add);
   EXPECT_EQ(Get(kName), RecordText(100));

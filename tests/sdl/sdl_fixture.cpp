@@ -1,5 +1,7 @@
 #include "sdl_fixture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -147,5 +149,45 @@ Rgb ReadPixel(int x, int y) {
          << tolerance << " of (" << expected.red << ", " << expected.green << ", " << expected.blue
          << ")";
 }
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) saved_ = old;
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (saved_) {
+    setenv(name_, saved_->c_str(), 1);
+  } else {
+    unsetenv(name_);
+  }
+}
+
+namespace {
+
+// Written on the mixer's thread, read on the test's.
+std::atomic<int> loudestSample{0};
+
+void SDLCALL ListenForPeak(void*, Uint8* stream, int length) {
+  const auto* samples = reinterpret_cast<const Sint16*>(stream);
+  int peak = 0;
+  for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  if (peak > loudestSample.load()) loudestSample.store(peak);
+}
+
+}  // namespace
+
+PeakListener::PeakListener() {
+  loudestSample.store(0);
+  Mix_SetPostMix(ListenForPeak, nullptr);
+}
+
+PeakListener::~PeakListener() { Mix_SetPostMix(nullptr, nullptr); }
+
+int PeakListener::Loudest() const { return loudestSample.load(); }
 
 }  // namespace sdltest

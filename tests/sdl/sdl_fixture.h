@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -46,5 +47,30 @@ Rgb ReadPixel(int x, int y);
 
 // Each channel of `actual` within `tolerance` of `expected`.
 ::testing::AssertionResult ColourNear(const Rgb& actual, const Rgb& expected, int tolerance);
+
+// Sets an environment variable, or unsets it for null, for one scope; then
+// puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// While one exists, the loudest 16-bit sample the mixer puts out (its
+// post-mix hook; one listener at a time).
+class PeakListener {
+ public:
+  PeakListener();
+  ~PeakListener();
+  PeakListener(const PeakListener&) = delete;
+  PeakListener& operator=(const PeakListener&) = delete;
+  int Loudest() const;
+};
 
 }  // namespace sdltest

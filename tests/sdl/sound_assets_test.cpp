@@ -1,9 +1,6 @@
 // The game's own sound effects in data/, loaded as the game loads them at
 // start-up: all thirteen, three voices each, volume 128, and every one taken
 // in by the mixer whole.
-#include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,15 +70,6 @@ TEST_F(SoundAssets, EveryEffectLoadsOnVoicesOfItsOwnAndPlaysWhole) {
   EXPECT_EQ(voices.size(), 3 * std::size(kEffectFiles)) << "effects must not share voices";
 }
 
-// The loudest 16-bit sample the mixer has put out since listening began.
-std::atomic<int> loudest{0};
-void SDLCALL Listen(void*, Uint8* stream, int length) {
-  const auto* samples = reinterpret_cast<const Sint16*>(stream);
-  int peak = 0;
-  for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-  if (peak > loudest.load()) loudest.store(peak);
-}
-
 // The busiest start a game can have: begun at rank 4000, the chime, the tune
 // and four stage-rise stings in four frames running all start together.
 TEST_F(SoundAssets, TheBusiestStartOfAGameDoesNotClip) {
@@ -93,20 +81,22 @@ TEST_F(SoundAssets, TheBusiestStartOfAGameDoesNotClip) {
   SetEffectVolume(128, chime);
   SetEffectVolume(128, rise);
 
-  loudest.store(0);
-  Mix_SetPostMix(Listen, nullptr);
-  PlayEffect(chime);
-  PlayTune((data + "quil_town008.mid").c_str(), TunePlay::Loop);
-  for (int frame = 0; frame < 4; ++frame) {
-    PlayEffect(rise);
-    SDL_Delay(17);
+  int loudest = 0;
+  {
+    const sdltest::PeakListener mix;
+    PlayEffect(chime);
+    PlayTune((data + "quil_town008.mid").c_str(), TunePlay::Loop);
+    for (int frame = 0; frame < 4; ++frame) {
+      PlayEffect(rise);
+      SDL_Delay(17);
+    }
+    SDL_Delay(1200);
+    loudest = mix.Loudest();
   }
-  SDL_Delay(1200);
-  Mix_SetPostMix(nullptr, nullptr);
   StopTune();
 
-  EXPECT_GT(loudest.load(), 3000) << "the mix was heard at all";
-  EXPECT_LT(loudest.load(), 32767) << "the mix clipped";
+  EXPECT_GT(loudest, 3000) << "the mix was heard at all";
+  EXPECT_LT(loudest, 32767) << "the mix clipped";
 }
 
 }  // namespace

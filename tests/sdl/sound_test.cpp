@@ -118,29 +118,20 @@ TEST_F(SdlSound, UnreadableEffectsGiveSilentHandles) {
   EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
-// The loudest 16-bit sample the mixer has put out since listening began.
-std::atomic<int> loudest{0};
-void SDLCALL Listen(void*, Uint8* stream, int length) {
-  const auto* samples = reinterpret_cast<const Sint16*>(stream);
-  int peak = 0;
-  for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-  if (peak > loudest.load()) loudest.store(peak);
-}
-
 TEST_F(SdlSound, MidiTuneIsHeard) {
   const std::string path = dir_.File("tune.mid");
   sdltest::WriteMidi(path);
-  loudest.store(0);
-  Mix_SetPostMix(Listen, nullptr);
-  PlayTune(path.c_str(), TunePlay::Once);
-  EXPECT_NE(Mix_PlayingMusic(), 0) << Mix_GetError();
+  {
+    const sdltest::PeakListener mix;
+    PlayTune(path.c_str(), TunePlay::Once);
+    EXPECT_NE(Mix_PlayingMusic(), 0) << Mix_GetError();
 
-  // The synthesiser starts within a buffer or two; the limit is only for a
-  // machine that is very busy.
-  const Uint64 giveUpAt = SDL_GetTicks64() + 10000;
-  while (loudest.load() < 500 && SDL_GetTicks64() < giveUpAt) SDL_Delay(10);
-  Mix_SetPostMix(nullptr, nullptr);
-  EXPECT_GE(loudest.load(), 500);
+    // The synthesiser starts within a buffer or two; the limit is only for a
+    // machine that is very busy.
+    const Uint64 giveUpAt = SDL_GetTicks64() + 10000;
+    while (mix.Loudest() < 500 && SDL_GetTicks64() < giveUpAt) SDL_Delay(10);
+    EXPECT_GE(mix.Loudest(), 500);
+  }
 
   StopTune();
   EXPECT_EQ(Mix_PlayingMusic(), 0);

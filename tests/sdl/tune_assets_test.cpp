@@ -21,6 +21,8 @@
 
 namespace {
 
+using sdltest::ScopedEnv;
+
 constexpr const char* kTown = "quil_town008.mid";
 constexpr const char* kJingle = "quil_jingle001.mid";
 
@@ -33,28 +35,6 @@ constexpr double kWindowSeconds = 0.25;
 std::string DataFile(const char* name) {
   return std::string(CORVANET_SOURCE_DIR) + "/data/" + name;
 }
-
-// Sets an environment variable for one scope, then puts back what was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 // How long a standard MIDI file plays: its last end of track, at its tempo.
 // Enough of a reader for the files the generator writes (one tempo); the

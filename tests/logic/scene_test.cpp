@@ -2,11 +2,14 @@
 // game-over screen, with the resets, the music and the captions of each.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game_frames.h"
+#include "shell/run_frame.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -319,6 +322,32 @@ TEST_F(Scenes, ZHeldWhenTheGameOverScreenBeginsReturnsAtOnce) {
   EXPECT_EQ(state.extendCount, 3);
   EXPECT_EQ(state.flashPhase, 3);
   EXPECT_EQ(CallsOf(calls, Op::FillBox)[0].ints[4], 0x001860) << "night sky on the title";
+}
+
+// Only the last lost life offers the score to the record file; every other
+// way out of a game leaves the working folder as it was.
+TEST_F(Scenes, QuittingEscapingOrClosingNeverWritesTheRecord) {
+  namespace fs = std::filesystem;
+  const testsupport::TempDir folder;
+  const fs::path saved = fs::current_path();
+  fs::current_path(folder.path());
+
+  StartPaused();
+  state.score = 99999;
+  Frame(kPadQ);
+  EXPECT_EQ(state.scene, Title);
+
+  StartGame();
+  state.score = 99999;
+  headless::SetEscapeDown(true);
+  EXPECT_FALSE(RunFrame(state, assets));
+  headless::SetEscapeDown(false);
+
+  headless::SetWindowClosed(true);
+  EXPECT_FALSE(RunFrame(state, assets));
+
+  fs::current_path(saved);
+  EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 }  // namespace

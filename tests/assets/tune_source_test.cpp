@@ -257,7 +257,7 @@ TEST(TuneWriter, TurnsEveryTuneSourceIntoItsMidiFile) {
 
   // No tunes folder at all.
   EXPECT_FALSE(assetgen::WriteTunes(data.path(), data.path(), error));
-  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  EXPECT_NE(error.find("cannot list"), std::string::npos) << error;
 }
 
 }  // namespace

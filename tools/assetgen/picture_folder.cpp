@@ -1,28 +1,17 @@
 #include "assetgen/picture_folder.h"
 
-#include <algorithm>
-
 #include "assetgen/assetgen.h"
 #include "assetgen/picture_bmp.h"
 #include "assetgen/picture_source.h"
+#include "assetgen/source_files.h"
 
 namespace assetgen {
 
 namespace fs = std::filesystem;
 
 bool ReadPictureFolder(const fs::path& assets, std::vector<NamedPicture>& pictures, std::string& error) {
-  const fs::path folder = assets / "pictures";
-  std::error_code failure;
   std::vector<fs::path> sources;
-  for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
-    if (entry->path().extension() == ".pic") sources.push_back(entry->path());
-  }
-  if (failure) {
-    error = "cannot list '" + folder.string() + "': " + failure.message();
-    return false;
-  }
-  // Directory order differs between machines; the output must not.
-  std::sort(sources.begin(), sources.end());
+  if (!ListSources(assets / "pictures", ".pic", sources, error)) return false;
   pictures.clear();
   for (const fs::path& source : sources) {
     NamedPicture named{source.stem().string(), {}};

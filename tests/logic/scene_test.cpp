@@ -54,6 +54,17 @@ class Scenes : public GameFrames {
     for (Projectile& p : state.ProjectilePool) p = Projectile{1, 2, 3, 4, 2, 5, 6};
   }
 
+  // Both new games and the return from the game-over screen set it so.
+  void ExpectAngelAtTheStart() {
+    EXPECT_EQ(state.lives, 2);
+    EXPECT_EQ(state.playerX, 80.0);
+    EXPECT_EQ(state.playerY, 240.0);
+    EXPECT_EQ(state.playerHeading, 0.0);
+    EXPECT_EQ(state.playerSpeed, 0.0);
+    EXPECT_EQ(state.chargeFrames, 0);
+    EXPECT_EQ(state.invincibleTimer, 0);
+  }
+
   // Every slot free, with the fields that freeing leaves alone as Dirty set them.
   void ExpectPoolsCleared() {
     for (const Enemy& e : state.EnemyPool) {
@@ -115,13 +126,7 @@ TEST_F(Scenes, ZPressedStartsAFreshGameWithChimeAndTune) {
   const auto calls = StartGame();
   EXPECT_EQ(state.scene, Play);
   EXPECT_EQ(state.paused, 0);
-  EXPECT_EQ(state.lives, 2);
-  EXPECT_EQ(state.playerX, 80.0);
-  EXPECT_EQ(state.playerY, 240.0);
-  EXPECT_EQ(state.playerHeading, 0.0);
-  EXPECT_EQ(state.playerSpeed, 0.0);
-  EXPECT_EQ(state.chargeFrames, 0);
-  EXPECT_EQ(state.invincibleTimer, 0);
+  ExpectAngelAtTheStart();
   EXPECT_EQ(state.flashPhase, 0);
   EXPECT_EQ(state.score, 0);
   EXPECT_EQ(state.progress, 0);
@@ -303,13 +308,7 @@ TEST_F(Scenes, ZHeldWhenTheGameOverScreenBeginsReturnsAtOnce) {
   EXPECT_EQ(Pictures(calls, "./data/title_rx.bmp").size(), 1u);
 
   // Reset for the next game...
-  EXPECT_EQ(state.lives, 2);
-  EXPECT_EQ(state.playerX, 80.0);
-  EXPECT_EQ(state.playerY, 240.0);
-  EXPECT_EQ(state.playerHeading, 0.0);
-  EXPECT_EQ(state.playerSpeed, 0.0);
-  EXPECT_EQ(state.chargeFrames, 0);
-  EXPECT_EQ(state.invincibleTimer, 0);
+  ExpectAngelAtTheStart();
   EXPECT_EQ(state.progress, 0);
   EXPECT_EQ(state.progressTimer, 0);
   EXPECT_EQ(state.stageFadeTimer, 0);

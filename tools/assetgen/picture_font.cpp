@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "assetgen/source_files.h"
+
 namespace assetgen {
 namespace {
 
@@ -26,9 +28,7 @@ class FontReader {
     std::string line;
     while (std::getline(in, line)) {
       ++line_;
-      while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-        line.pop_back();
-      }
+      TrimLineEnd(line);
       if (!HandleLine(line)) return false;
     }
     if (glyph_ != nullptr && rowsRead_ < font_.height) return Fail("glyph ends early");

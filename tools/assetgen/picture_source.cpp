@@ -8,6 +8,7 @@
 
 #include "assetgen/picture_chars.h"
 #include "assetgen/picture_font.h"
+#include "assetgen/source_files.h"
 
 namespace assetgen {
 namespace {
@@ -54,9 +55,7 @@ class SourceReader {
     std::string line;
     while (std::getline(in, line)) {
       ++line_;
-      while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-        line.pop_back();
-      }
+      TrimLineEnd(line);
       if (!HandleLine(line)) return false;
     }
     if (sheet_.width == 0) {

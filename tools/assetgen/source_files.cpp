@@ -36,4 +36,10 @@ bool ReadSourceText(const std::filesystem::path& path, std::string& text, std::s
   return true;
 }
 
+void TrimLineEnd(std::string& line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+    line.pop_back();
+  }
+}
+
 }  // namespace assetgen

@@ -18,4 +18,8 @@ bool ListSources(const std::filesystem::path& folder, std::string_view extension
 // A whole source file as text; false with a one-line `error` if unreadable.
 bool ReadSourceText(const std::filesystem::path& path, std::string& text, std::string& error);
 
+// Drops the white space and carriage return that editors leave at a line's
+// end, so that pixel rows and glyph rows keep their exact widths.
+void TrimLineEnd(std::string& line);
+
 }  // namespace assetgen

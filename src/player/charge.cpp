@@ -1,7 +1,102 @@
 #include "player/charge.h"
 
-#include "shell/input.h"
+#include <limits>
 
-void UpdateCharge(GameState& state) {
+#include "platform/platform.h"
+#include "player/projectiles.h"
+#include "shell/input.h"
+#include "shell/pixels.h"
+
+namespace {
+
+// The first frame count of each band after the tap; the flash and level sound
+// come at 30, 60 and 90, but the beam needs one frame more than its sound.
+constexpr int kLanceFrames = 30;
+constexpr int kSpreadFrames = 60;
+constexpr int kBeamFrames = 91;
+constexpr int kLevelFrames[] = {30, 60, 90};
+
+struct Shot {
+  double dx;       // from the angel's whole-pixel x
+  double heading;  // radians
+  double speed;
+  int kind;
+  int damage;
+};
+
+constexpr Shot kTap = {0, 0, 24, Arrow, 1};
+// Stands where it is made and does not follow the angel.
+constexpr Shot kLance = {48, 0, 0, Lance, 8};
+// From up-right to down-right in steps of a 24th of pi.
+constexpr Shot kSpread[] = {
+    {0, -2 * kPi / 24, 24, Arrow, 5}, {0, -1 * kPi / 24, 24, Arrow, 5},
+    {0, 0, 24, Arrow, 5},             {0, 1 * kPi / 24, 24, Arrow, 5},
+    {0, 2 * kPi / 24, 24, Arrow, 5},
+};
+// Sixty arrows 12 pixels apart, so fast that they sweep the screen in the frame
+// after they are made; those made beyond the field's edge still get their one
+// test against the enemies before the culling frees them.
+constexpr int kBeamArrows = 60;
+constexpr double kBeamSpacing = 12;
+constexpr Shot kBeamArrow = {0, 0, 640, Arrow, 99};
+
+void Fire(GameState& state, double x, double y, const Shot& shot) {
+  Projectile& slot = state.ProjectilePool[FindFreeProjectile(state.ProjectilePool)];
+  InitProjectile(slot, x + shot.dx, y, shot.heading, shot.speed, shot.kind, shot.damage);
+}
+
+SoundHandle SoundOf(ChargeBand band, const AssetTable& assets) {
+  switch (band) {
+    case ChargeBand::Tap: return assets.tapSound;
+    case ChargeBand::Lance: return assets.lanceSound;
+    case ChargeBand::Spread: return assets.spreadSound;
+    case ChargeBand::Beam: return assets.beamSound;
+  }
+  return -1;
+}
+
+}  // namespace
+
+ChargeBand BandOf(int chargeFrames) {
+  if (chargeFrames >= kBeamFrames) return ChargeBand::Beam;
+  if (chargeFrames >= kSpreadFrames) return ChargeBand::Spread;
+  if (chargeFrames >= kLanceFrames) return ChargeBand::Lance;
+  return ChargeBand::Tap;
+}
+
+void UpdateCharge(GameState& state, const AssetTable& assets) {
+  // Only a held Z counts; the count is frozen, not reset, by a pause or the
+  // death fall. It stops short of overflowing for a Z held for years.
+  if (Held(state, Button::Z) && state.chargeFrames < std::numeric_limits<int>::max()) {
+    ++state.chargeFrames;
+  }
+  if (ReleasedThisFrame(state, Button::Z)) {
+    const ChargeBand band = BandOf(state.chargeFrames);
+    FireChargeShot(state, band);
+    PlayEffect(SoundOf(band, assets));
+    state.chargeFrames = 0;
+  }
   if (PressedThisFrame(state, Button::X)) state.paused = 1;
+}
+
+void PlayChargeLevelSound(const GameState& state, const AssetTable& assets) {
+  for (int level : kLevelFrames) {
+    if (state.chargeFrames == level) PlayEffect(assets.chargeLevelSound);
+  }
+}
+
+void FireChargeShot(GameState& state, ChargeBand band) {
+  // The position the last frame's move produced, before this frame's clamp.
+  const int x0 = ToPixel(state.playerX);
+  const int y0 = ToPixel(state.playerY);
+  switch (band) {
+    case ChargeBand::Tap: Fire(state, x0, y0, kTap); break;
+    case ChargeBand::Lance: Fire(state, x0, y0, kLance); break;
+    case ChargeBand::Spread:
+      for (const Shot& arrow : kSpread) Fire(state, x0, y0, arrow);
+      break;
+    case ChargeBand::Beam:
+      for (int j = 0; j < kBeamArrows; ++j) Fire(state, x0 + kBeamSpacing * j, y0, kBeamArrow);
+      break;
+  }
 }

@@ -1,9 +1,32 @@
-// The angel's weapon button and the pause button, read in the part of the
-// frame that runs only while the angel is alive and the game is not paused.
+// The angel's one weapon button: held, it charges; released, it fires one of
+// four patterns chosen by how long it was held. The pause button is read here
+// too, in the part of the frame that runs only while the angel lives and the
+// game is not paused.
 #pragma once
 
+#include "shell/asset_table.h"
 #include "shell/game_state.h"
 
-// Every frame of unpaused play while the angel lives. X pressed this frame
-// pauses; the rest of this frame's play logic still runs.
-void UpdateCharge(GameState& state);
+// What a release fires, by chargeFrames at that moment.
+enum class ChargeBand {
+  Tap,     // 0..29: one arrow
+  Lance,   // 30..59: a lance standing ahead of the angel for four frames
+  Spread,  // 60..90: five arrows in a fan
+  Beam,    // 91 and more: sixty arrows in a row across the screen
+};
+
+ChargeBand BandOf(int chargeFrames);
+
+// Every frame of unpaused play while the angel lives, right after steering:
+// counts the frames Z is held, fires on its release, and pauses on X. A shot
+// and a pause in the same frame both happen.
+void UpdateCharge(GameState& state, const AssetTable& assets);
+
+// The level sound, when the count stands exactly at 30, 60 or 90. Runs in every
+// frame of unpaused play, alive or dead, so a count frozen on a level by the
+// last hit sounds again each frame of the fall.
+void PlayChargeLevelSound(const GameState& state, const AssetTable& assets);
+
+// Creates the band's projectiles at the angel's whole-pixel position, each in
+// the first free slot, in the order of the pattern.
+void FireChargeShot(GameState& state, ChargeBand band);

@@ -10,6 +10,12 @@
 
 enum Scene : int { Title = 0, Play = 1, GameOver = 2 };
 
+// Positions are pixels of the 640 x 480 drawing area, y downwards; headings are
+// radians from +x towards +y (0 right, kPi / 2 down). Every heading in the game
+// is a fraction of this eight-digit pi, and the tables were tuned with it, so
+// it stays as it is rather than the library's longer constant.
+constexpr double kPi = 3.14159265;
+
 // ---- Pool records ---------------------------------------------------------------
 // A slot is free when its key field (`kind` or `tier`) is 0, and freeing writes
 // only that field: the other fields keep their last values until the slot is

@@ -3,7 +3,11 @@
 #include "loot/captions.h"
 #include "loot/hud.h"
 #include "platform/platform.h"
+#include "enemies/progress.h"
+#include "player/angel.h"
 #include "player/charge.h"
+#include "player/lives.h"
+#include "player/projectiles.h"
 #include "shell/input.h"
 #include "shell/scenes.h"
 #include "shell/sky.h"
@@ -17,6 +21,20 @@ void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed) {
 
 namespace {
 
+// One frame of unpaused play, step by step.
+void RunPlayLogic(GameState& state, const AssetTable& assets) {
+  if (state.lives >= 0) {
+    SteerAngel(state);
+    UpdateCharge(state, assets);
+  }
+  PlayChargeLevelSound(state, assets);
+  UpdateInvincibility(state);
+  AgeProjectiles(state, assets);
+  ClampAngel(state);
+  CullProjectiles(state.ProjectilePool);
+  UpdateProgress(state);
+}
+
 // Exactly one branch per frame. A scene or pause set by a step of the play
 // logic does not cut the rest of that list short.
 void RunSceneLogic(GameState& state, const AssetTable& assets) {
@@ -25,7 +43,7 @@ void RunSceneLogic(GameState& state, const AssetTable& assets) {
   } else if (state.scene == Play && state.paused != 0) {
     HandlePause(state);
   } else if (state.scene == Play) {
-    if (state.lives >= 0) UpdateCharge(state);
+    RunPlayLogic(state, assets);
   } else if (state.scene == GameOver) {
     // Held, not pressed: a charge still held when the game ended leaves the
     // game-over screen at once.
@@ -38,7 +56,12 @@ void DrawFrame(GameState& state, const AssetTable& assets) {
   DrawSky(state);
   ScrollClouds(state, assets);
   DrawStageFade(state);
-  if (state.scene == Title) DrawTitle(assets);
+  if (state.scene == Title) {
+    DrawTitle(assets);
+  } else {
+    DrawAngel(state, assets);
+    DrawProjectiles(state.ProjectilePool, assets);
+  }
   if (state.paused != 0) DrawCaption(assets, kPauseCaption);
   if (state.scene == Play) UpdateStage(state, assets);
   DrawHud(state, assets);
@@ -56,6 +79,10 @@ bool RunFrame(GameState& state, const AssetTable& assets) {
   RunSceneLogic(state, assets);
   DrawFrame(state, assets);
   PresentFrame();
+  // Motion comes after the present, so every step of the next frame sees
+  // where this one left things. It runs in every scene, paused or not.
+  MoveAngel(state);
+  MoveProjectiles(state.ProjectilePool);
   LatchButtons(state);
   return PumpMessages() == 0;
 }

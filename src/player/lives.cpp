@@ -1,0 +1,46 @@
+#include "player/lives.h"
+
+#include "platform/platform.h"
+#include "shell/record_file.h"
+
+namespace {
+
+constexpr int kInvincibleFrames = 120;
+constexpr double kHitHalfSize = 8.0;
+constexpr double kFallSpeed = 2.0;
+
+}  // namespace
+
+void UpdateInvincibility(GameState& state) {
+  if (state.invincibleTimer > 0) ++state.invincibleTimer;
+  if (state.invincibleTimer > kInvincibleFrames) {
+    if (state.lives < 0) state.scene = GameOver;
+    state.invincibleTimer = 0;
+  }
+}
+
+bool BulletTouchesAngel(const GameState& state, const Projectile& bullet) {
+  return bullet.kind == EnemyBullet && state.invincibleTimer == 0 &&
+         state.playerX - kHitHalfSize < bullet.x && bullet.x < state.playerX + kHitHalfSize &&
+         state.playerY - kHitHalfSize < bullet.y && bullet.y < state.playerY + kHitHalfSize;
+}
+
+void HitAngel(GameState& state, const AssetTable& assets) {
+  if (state.lives == 0) {
+    // The record is written first, so the score is safe whatever happens
+    // during the fall.
+    UpdateRecordFile(state.score);
+    state.playerHeading = kPi / 2;
+    state.playerSpeed = kFallSpeed;
+    state.invincibleTimer = 1;
+    state.lives = -1;
+    PlayEffect(assets.lastLifeSound);
+    PlayTune(kGameOverJingle, TunePlay::Once);
+  } else {
+    // Also reached once the fall has ended (lives -1 and the timer back at 0
+    // on the game-over frame): the count goes on down with nothing else.
+    --state.lives;
+    state.invincibleTimer = 1;
+    PlayEffect(assets.lifeLostSound);
+  }
+}

@@ -1,0 +1,21 @@
+// Enemy bullets against the angel: spare lives, the invincibility after a hit,
+// and the last hit that ends the game.
+#pragma once
+
+#include "shell/asset_table.h"
+#include "shell/game_state.h"
+
+// Every frame of unpaused play, alive or dead, before the projectiles age:
+// counts the frames since the last hit, and 120 frames after it makes the
+// angel vulnerable again, or, after the last hit, shows the game-over screen.
+void UpdateInvincibility(GameState& state);
+
+// An enemy bullet whose centre lies strictly inside the 16 x 16 square round
+// the angel's centre, while the angel can be hit. The angel's sprite plays no
+// part.
+bool BulletTouchesAngel(const GameState& state, const Projectile& bullet);
+
+// One touching bullet: a spare life lost, or with none left the end of the game
+// (the score offered to the record file, the fall, the death sound and the
+// jingle).
+void HitAngel(GameState& state, const AssetTable& assets);

@@ -1,0 +1,87 @@
+#include "player/projectiles.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/platform.h"
+#include "player/lives.h"
+#include "shell/pixels.h"
+
+namespace {
+
+// A lance is made at age 1, and this frame's ageing already makes it 2, so it
+// is gone when it reaches 6: four frames of play.
+constexpr int kLanceEndAge = 6;
+
+constexpr double kFieldLeft = -32.0;
+constexpr double kFieldRight = 672.0;
+constexpr double kFieldTop = -32.0;
+constexpr double kFieldBottom = 512.0;
+
+// The picture of a live kind; false for Free and for any value outside the
+// three, which only a hand-made state can hold.
+bool PictureOf(int kind, const AssetTable& assets, PictureHandle& picture) {
+  switch (kind) {
+    case EnemyBullet: picture = assets.enemyBulletPicture; return true;
+    case Arrow: picture = assets.arrowPicture; return true;
+    case Lance: picture = assets.lancePicture; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void InitProjectile(Projectile& record, double x, double y, double heading, double speed,
+                    int kind, int damage) {
+  record.x = x;
+  record.y = y;
+  record.heading = heading;
+  record.speed = speed;
+  record.kind = kind;
+  record.damage = damage;
+  record.age = 1;
+}
+
+int FindFreeProjectile(const Projectile (&pool)[kProjectileSlots]) {
+  for (int slot = 0; slot < kProjectileSlots; ++slot) {
+    if (pool[slot].kind == Free) return slot;
+  }
+  return 0;
+}
+
+void AgeProjectiles(GameState& state, const AssetTable& assets) {
+  for (Projectile& p : state.ProjectilePool) {
+    // Free slots age too, harmlessly; the cap only keeps a record that has
+    // sat free for years from overflowing.
+    if (p.age != 0 && p.age < std::numeric_limits<int>::max()) ++p.age;
+    if (p.age == kLanceEndAge && p.kind == Lance) p.kind = Free;
+    // A bullet that touches the angel flies on; the invincibility its hit
+    // starts keeps it and every later slot from hitting again.
+    if (BulletTouchesAngel(state, p)) HitAngel(state, assets);
+  }
+}
+
+void CullProjectiles(Projectile (&pool)[kProjectileSlots]) {
+  for (Projectile& p : pool) {
+    if (p.kind == Free) continue;
+    if (p.x < kFieldLeft || p.x > kFieldRight || p.y < kFieldTop || p.y > kFieldBottom) {
+      p.kind = Free;
+    }
+  }
+}
+
+void DrawProjectiles(const Projectile (&pool)[kProjectileSlots], const AssetTable& assets) {
+  for (const Projectile& p : pool) {
+    PictureHandle picture;
+    if (!PictureOf(p.kind, assets, picture)) continue;
+    DrawPictureRotated(ToPixel(p.x), ToPixel(p.y), p.heading, picture);
+  }
+}
+
+void MoveProjectiles(Projectile (&pool)[kProjectileSlots]) {
+  for (Projectile& p : pool) {
+    if (p.kind == Free) continue;
+    p.x += std::cos(p.heading) * p.speed;
+    p.y += std::sin(p.heading) * p.speed;
+  }
+}

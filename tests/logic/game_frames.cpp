@@ -11,12 +11,17 @@ using headless::Op;
 using headless::OpGroup;
 
 void GameFrames::SetUp() {
+  savedWorkDir_ = std::filesystem::current_path();
+  std::filesystem::current_path(workDir.path());
   headless::Reset();
   StartUp(state, assets, 1);
   headless::RecordGroups({OpGroup::Sound, OpGroup::Draw});
 }
 
-void GameFrames::TearDown() { headless::Reset(); }
+void GameFrames::TearDown() {
+  headless::Reset();
+  std::filesystem::current_path(savedWorkDir_);
+}
 
 std::vector<Call> GameFrames::Frame(std::uint32_t padBits) {
   headless::SetPadBits(padBits);
@@ -34,6 +39,26 @@ std::vector<Call> GameFrames::StartGame(std::uint32_t directions) {
   EXPECT_EQ(state.scene, Title);
   Frame(0);  // Z must be pressed, not merely held
   return Frame(kPadZ | directions);
+}
+
+void GameFrames::Playing(double x, double y) {
+  StartGame();
+  Frame(0);
+  for (Projectile& p : state.ProjectilePool) p = Projectile{};
+  state.playerX = x;
+  state.playerY = y;
+}
+
+std::ostream& operator<<(std::ostream& out, const Turned& t) {
+  return out << t.file << " at (" << t.x << ", " << t.y << ") turned " << t.angle;
+}
+
+std::vector<Turned> TurnedPictures(const std::vector<Call>& calls) {
+  std::vector<Turned> turned;
+  for (const Call& c : calls) {
+    if (c.op == Op::DrawPictureRotated) turned.push_back({c.ints[0], c.ints[1], c.real, c.file});
+  }
+  return turned;
 }
 
 std::ostream& operator<<(std::ostream& out, const Drawn& d) {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "shell/asset_table.h"
 #include "shell/game_state.h"
+#include "support/temp_dir.h"
 
 namespace gametest {
 
@@ -26,9 +28,18 @@ class GameFrames : public ::testing::Test {
   // From the title, a game started with Z and these directions; the calls of
   // that first frame of play.
   std::vector<headless::Call> StartGame(std::uint32_t directions = 0);
+  // A game under way with no key held: started, its starting press's shot
+  // fired and cleared away, the angel standing at (x, y).
+  void Playing(double x = 320, double y = 240);
 
   GameState state{};
   AssetTable assets{};
+  // The working folder while the test runs, where a lost game leaves its
+  // record file.
+  testsupport::TempDir workDir;
+
+ private:
+  std::filesystem::path savedWorkDir_;
 };
 
 // A picture drawn: where, and which file and tile.
@@ -39,6 +50,18 @@ struct Drawn {
   bool operator==(const Drawn&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Drawn& d);
+
+// A picture drawn turned about its centre.
+struct Turned {
+  int x, y;
+  double angle;
+  std::string file;
+  bool operator==(const Turned&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Turned& t);
+
+// Every DrawPictureRotated of the frame, in order.
+std::vector<Turned> TurnedPictures(const std::vector<headless::Call>& calls);
 
 // Every DrawPicture of the frame, in order, optionally only of one file.
 std::vector<Drawn> Pictures(const std::vector<headless::Call>& calls, const std::string& file = "");

@@ -3,6 +3,9 @@
 #include "loot/captions.h"
 #include "loot/hud.h"
 #include "platform/platform.h"
+#include "enemies/behaviours.h"
+#include "enemies/culling.h"
+#include "enemies/drawing.h"
 #include "enemies/progress.h"
 #include "player/angel.h"
 #include "player/charge.h"
@@ -28,10 +31,13 @@ void RunPlayLogic(GameState& state, const AssetTable& assets) {
     UpdateCharge(state, assets);
   }
   PlayChargeLevelSound(state, assets);
+  SpawnWave(state);
+  UpdateEnemies(state, assets);
   UpdateInvincibility(state);
   AgeProjectiles(state, assets);
   ClampAngel(state);
   CullProjectiles(state.ProjectilePool);
+  CullEnemies(state.EnemyPool);
   UpdateProgress(state);
 }
 
@@ -60,6 +66,7 @@ void DrawFrame(GameState& state, const AssetTable& assets) {
     DrawTitle(assets);
   } else {
     DrawAngel(state, assets);
+    DrawEnemies(state, assets);
     DrawProjectiles(state.ProjectilePool, assets);
   }
   if (state.paused != 0) DrawCaption(assets, kPauseCaption);

@@ -45,6 +45,11 @@ void GameFrames::Playing(double x, double y) {
   StartGame();
   Frame(0);
   for (Projectile& p : state.ProjectilePool) p = Projectile{};
+  // The first wave goes, and one idle enemy that never fires stays in a far
+  // corner of the field: the field is never clear, so the next wave is 300
+  // frames away and nothing shoots at the angel unless a test says so.
+  for (Enemy& e : state.EnemyPool) e = Enemy{};
+  state.EnemyPool[0] = Enemy{870, 570, 0, 0, 0, 1, 1, 0};
   state.playerX = x;
   state.playerY = y;
 }

@@ -29,7 +29,8 @@ class GameFrames : public ::testing::Test {
   // that first frame of play.
   std::vector<headless::Call> StartGame(std::uint32_t directions = 0);
   // A game under way with no key held: started, its starting press's shot
-  // fired and cleared away, the angel standing at (x, y).
+  // fired and cleared away, the first wave gone but for one idle enemy far
+  // off that keeps the next wave 300 frames away, the angel at (x, y).
   void Playing(double x = 320, double y = 240);
 
   GameState state{};

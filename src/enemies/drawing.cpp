@@ -1,0 +1,36 @@
+#include "enemies/drawing.h"
+
+#include "platform/platform.h"
+#include "shell/pixels.h"
+
+namespace {
+
+constexpr int kHalfSize = 16;
+// Three frames of the wing beat, ten frames each.
+constexpr int kBeatFrames = 10;
+constexpr int kBeatTiles = 3;
+// The digits stand 30 pixels above the centre, tens and units 8 apart.
+constexpr int kDigitsAbove = 30;
+constexpr int kTensLeft = -4;
+constexpr int kUnitsLeft = 4;
+
+// The game's own ages and hit points are never negative; a hand-made state's
+// are drawn as 0 rather than reaching outside the sheets.
+int NonNegative(int value) { return value < 0 ? 0 : value; }
+
+}  // namespace
+
+void DrawEnemies(const GameState& state, const AssetTable& assets) {
+  for (const Enemy& e : state.EnemyPool) {
+    if (e.kind == 0) continue;
+    const int x = ToPixel(e.x);
+    const int y = ToPixel(e.y);
+    const int tile = NonNegative(e.age) % (kBeatFrames * kBeatTiles) / kBeatFrames;
+    DrawPicture(x - kHalfSize, y - kHalfSize, assets.enemySheet[tile]);
+    const int hp = NonNegative(e.hp);
+    if (hp / 10 != 0) {
+      DrawPicture(x + kTensLeft, y - kDigitsAbove, assets.enemyLifeDigitSheet[hp / 10 % 10]);
+    }
+    DrawPicture(x + kUnitsLeft, y - kDigitsAbove, assets.enemyLifeDigitSheet[hp % 10]);
+  }
+}

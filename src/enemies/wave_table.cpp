@@ -170,6 +170,15 @@ constexpr WaveRow kWaveRows[] = {
     {5, 7, {680}, {120, 240, 360}, kLeft, 2, 5, 15},
 };
 
+// A row lists several values in x or in y, never in both.
+constexpr bool OneListPerRow() {
+  for (const WaveRow& row : kWaveRows) {
+    if (row.x.count > 1 && row.y.count > 1) return false;
+  }
+  return true;
+}
+static_assert(OneListPerRow(), "a wave row lists several values in both x and y");
+
 using WaveTable = std::array<WavePattern, kWaveBands * kPatternsPerBand>;
 
 // The rows, one enemy per listed value, gathered by band and pattern at

@@ -58,6 +58,14 @@ struct Coin {
   double heading;  // direction of the last homing step
 };
 
+enum EffectKind : int {
+  ScorePopup1 = 1,  // the points of a tier-1 coin where it was collected
+  ScorePopup2 = 2,
+  ScorePopup3 = 3,
+  DefeatRing = 4,    // a ring growing where an enemy fell
+  ExtendMarker = 5,  // draws nothing; while it lives the extend caption blinks
+};
+
 // A short effect: a score popup, a defeat ring or the extend marker (loot/).
 struct Effect {
   double x;

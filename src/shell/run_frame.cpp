@@ -1,10 +1,14 @@
 #include "shell/run_frame.h"
 
 #include "loot/captions.h"
+#include "loot/coins.h"
+#include "loot/effects.h"
 #include "loot/hud.h"
+#include "loot/score.h"
 #include "platform/platform.h"
 #include "enemies/behaviours.h"
 #include "enemies/culling.h"
+#include "enemies/damage.h"
 #include "enemies/drawing.h"
 #include "enemies/progress.h"
 #include "player/angel.h"
@@ -35,9 +39,13 @@ void RunPlayLogic(GameState& state, const AssetTable& assets) {
   UpdateEnemies(state, assets);
   UpdateInvincibility(state);
   AgeProjectiles(state, assets);
+  if (state.lives >= 0) CollectCoins(state, assets);
   ClampAngel(state);
+  HitEnemies(state, assets);
   CullProjectiles(state.ProjectilePool);
+  CullCoins(state.CoinPool);
   CullEnemies(state.EnemyPool);
+  CheckExtend(state, assets);
   UpdateProgress(state);
 }
 
@@ -67,7 +75,10 @@ void DrawFrame(GameState& state, const AssetTable& assets) {
   } else {
     DrawAngel(state, assets);
     DrawEnemies(state, assets);
+    DrawCoins(state.CoinPool, assets);
+    const int extendMarker = UpdateEffects(state, assets);
     DrawProjectiles(state.ProjectilePool, assets);
+    DrawExtendCaption(state, assets, extendMarker);
   }
   if (state.paused != 0) DrawCaption(assets, kPauseCaption);
   if (state.scene == Play) UpdateStage(state, assets);
@@ -89,6 +100,7 @@ bool RunFrame(GameState& state, const AssetTable& assets) {
   // Motion comes after the present, so every step of the next frame sees
   // where this one left things. It runs in every scene, paused or not.
   MoveAngel(state);
+  MoveCoins(state);
   MoveProjectiles(state.ProjectilePool);
   LatchButtons(state);
   return PumpMessages() == 0;

@@ -66,7 +66,9 @@ class Scenes : public GameFrames {
   }
 
   // Every slot free, with the fields that freeing leaves alone as Dirty set them.
-  void ExpectPoolsCleared() {
+  // The effect pass counts every slot's timer on, free ones too, so after a
+  // frame of play they read 1 rather than the 0 the clearing wrote.
+  void ExpectPoolsCleared(int effectTimer = 0) {
     for (const Enemy& e : state.EnemyPool) {
       EXPECT_EQ(e.x + e.y + e.heading + e.speed, 0.0);
       EXPECT_EQ(e.hp + e.kind + e.age, 0);
@@ -79,7 +81,8 @@ class Scenes : public GameFrames {
       EXPECT_EQ(c.vx + c.vy + c.heading, 18.0);
     }
     for (const Effect& e : state.EffectPool) {
-      EXPECT_EQ(e.timer + e.kind, 0);
+      EXPECT_EQ(e.kind, 0);
+      EXPECT_EQ(e.timer, effectTimer);
       EXPECT_EQ(e.x + e.y, 3.0);
     }
     for (const Projectile& p : state.ProjectilePool) {
@@ -122,8 +125,11 @@ TEST_F(Scenes, TheFirstFrameShowsSkyCloudsTitleAndHud) {
 }
 
 TEST_F(Scenes, ZPressedStartsAFreshGameWithChimeAndTune) {
+  Frame(0);
+  // Right before the start: coins move in every scene, so an earlier frame
+  // would already have changed what they hold.
   Dirty();
-  const auto calls = StartGame();
+  const auto calls = Frame(kPadZ);
   EXPECT_EQ(state.scene, Play);
   EXPECT_EQ(state.paused, 0);
   ExpectAngelAtTheStart();
@@ -136,7 +142,7 @@ TEST_F(Scenes, ZPressedStartsAFreshGameWithChimeAndTune) {
   EXPECT_EQ(state.skyIndex, 0);
   EXPECT_EQ(state.extendCount, 0);
   EXPECT_EQ(state.nextExtendScore, 10000);
-  ExpectPoolsCleared();
+  ExpectPoolsCleared(1);
 
   EXPECT_EQ(Effects(calls), std::vector<std::string>{"./data/cursor33.wav"});
   const auto tunes = CallsOf(calls, Op::PlayTune);
@@ -274,16 +280,16 @@ TEST_F(Scenes, NoPauseDuringTheDeathFall) {
 
 TEST_F(Scenes, QuittingAndStartingAgainGivesAFreshGame) {
   StartPaused();
-  Dirty();
-  state.paused = 1;
   Frame(kPadQ);
   ASSERT_EQ(state.scene, Title);
-  StartGame();
+  Frame(0);
+  Dirty();
+  Frame(kPadZ);
   EXPECT_EQ(state.lives, 2);
   EXPECT_EQ(state.score, 0);
   EXPECT_EQ(state.stage, 0);
   EXPECT_EQ(state.skyIndex, 0);
-  ExpectPoolsCleared();
+  ExpectPoolsCleared(1);
 }
 
 TEST_F(Scenes, TheGameOverScreenShowsItsCaptionUntilZ) {

@@ -182,7 +182,11 @@ TEST(AngelRun, AWholeGameFromTheTitleToTheRecordFile) {
   const double y = flown["playerY"];
   state = flown;
   HoldWavesOff(state);
+  // A score as a long game leaves it, with the extra lives it bought already
+  // paid: the next threshold, the 16th, is 1,360,000.
   state["score"] = 1234560;
+  state["nextExtendScore"] = 1360000;
+  state["extendCount"] = 15;
   state["ProjectilePool"] = json::array(
       {EnemyBullet(0, x + 50, y), EnemyBullet(1, x + 120 + 5, y - 7.5),
        EnemyBullet(2, x + 120 - 7.9, y + 7.9), EnemyBullet(3, x - 8, y),

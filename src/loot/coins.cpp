@@ -1,0 +1,153 @@
+#include "loot/coins.h"
+
+#include <cmath>
+#include <limits>
+
+#include "loot/effects.h"
+#include "loot/score.h"
+#include "platform/platform.h"
+#include "shell/pixels.h"
+
+namespace {
+
+// Tier by the angel's distance from the enemy when it fell: the closer, the
+// richer and, on average, the faster the coins drift.
+struct Tier {
+  int points;
+  int driftDraw;  // r = RandomUpTo(driftDraw), drift r / 10 - a - b
+  double driftA, driftB;
+};
+constexpr Tier kTiers[] = {
+    {100, 8, 1.8, 0.4},
+    {50, 6, 1.6, 0.3},
+    {10, 6, 1.5, 0.3},
+};
+constexpr double kTier1Within = 96;
+constexpr double kTier2Within = 196;
+
+// Coins per defeated enemy, by kind 1..16.
+constexpr int kCoinsPerKind[] = {4, 10, 8, 30, 24, 20, 45, 18, 15, 60, 40, 32, 18, 80, 70, 100};
+constexpr int kKinds = sizeof kCoinsPerKind / sizeof kCoinsPerKind[0];
+
+// A burst lands on whole-pixel offsets -6..74 from the enemy's centre.
+constexpr int kOffsetDraw = 800;
+constexpr int kOffsetBack = 6;
+
+// Half-sizes of the boxes: the coin's, the angel's for pickup, and the wider
+// one round the angel that draws coins in.
+constexpr double kCoinHalf = 12;
+constexpr double kPickupHalf = 12;
+constexpr double kPullHalf = 36;
+constexpr double kHomingStep = 8;
+
+constexpr double kFieldLeft = -96;
+constexpr double kFieldRight = 736;
+constexpr double kFieldTop = -96;
+constexpr double kFieldBottom = 576;
+
+// Four frames per tile, three tiles per spin.
+constexpr int kSpinFrames = 12;
+constexpr int kTileFrames = 4;
+constexpr int kHalfSize = 16;
+
+bool IsTier(int tier) { return tier >= 1 && tier <= 3; }
+
+// The coin's box overlaps the box of half-size `half` round (px, py); boxes
+// that only touch along an edge do not.
+bool Overlaps(const Coin& c, double px, double py, double half) {
+  return c.x + kCoinHalf > px - half && c.y + kCoinHalf > py - half &&
+         c.x - kCoinHalf < px + half && c.y - kCoinHalf < py + half;
+}
+
+void FreeCoin(Coin& c) {
+  c.tier = 0;
+  c.age = 0;
+  c.x = 0;
+  c.y = 0;
+}
+
+}  // namespace
+
+int FindFreeCoin(const Coin (&pool)[kCoinSlots]) {
+  for (int slot = 0; slot < kCoinSlots; ++slot) {
+    if (pool[slot].tier == 0) return slot;
+  }
+  return 0;
+}
+
+void InitCoin(Coin& coin, double x, double y, int tier) {
+  coin.x = x;
+  coin.y = y;
+  coin.tier = tier;
+  coin.age = 0;
+  coin.homing = 0;
+  const Tier& t = kTiers[IsTier(tier) ? tier - 1 : 2];
+  coin.vx = RandomUpTo(t.driftDraw) / 10.0 - t.driftA - t.driftB;
+  coin.vy = 0;
+}
+
+void BurstCoins(GameState& state, double angelX, double angelY, int enemySlot) {
+  const Enemy& e = state.EnemyPool[enemySlot];
+  const double distance = std::sqrt((e.x - angelX) * (e.x - angelX) + (e.y - angelY) * (e.y - angelY));
+  const int count = e.kind >= 1 && e.kind <= kKinds ? kCoinsPerKind[e.kind - 1] : 0;
+  const int tier = distance < kTier1Within ? 1 : distance < kTier2Within ? 2 : 3;
+  for (int i = 0; i < count; ++i) {
+    const int ox = RandomUpTo(kOffsetDraw) / 10 - kOffsetBack;
+    const int oy = RandomUpTo(kOffsetDraw) / 10 - kOffsetBack;
+    InitCoin(state.CoinPool[FindFreeCoin(state.CoinPool)], e.x + ox, e.y + oy, tier);
+  }
+}
+
+void CollectCoins(GameState& state, const AssetTable& assets) {
+  // The falling angel collects nothing and draws nothing in.
+  if (state.lives < 0) return;
+  // Where the last frame's move left the angel, before this frame's clamp.
+  const double px = state.playerX;
+  const double py = state.playerY;
+  for (Coin& c : state.CoinPool) {
+    if (c.tier == 0) continue;
+    if (Overlaps(c, px, py, kPickupHalf)) {
+      const int tier = c.tier;
+      AddScore(state, IsTier(tier) ? kTiers[tier - 1].points : 0);
+      SpawnEffect(state, c.x, c.y - 20, tier);
+      FreeCoin(c);
+      PlayEffect(assets.coinSound);
+    }
+    // Once drawn in, a coin stays drawn in: charging afterwards does not let
+    // it go.
+    if (state.chargeFrames == 0 && c.tier != 0 && Overlaps(c, px, py, kPullHalf)) c.homing = 1;
+  }
+}
+
+void CullCoins(Coin (&pool)[kCoinSlots]) {
+  for (Coin& c : pool) {
+    if (c.tier == 0) continue;
+    if (c.x < kFieldLeft || c.x > kFieldRight || c.y < kFieldTop || c.y > kFieldBottom) FreeCoin(c);
+  }
+}
+
+void DrawCoins(const Coin (&pool)[kCoinSlots], const AssetTable& assets) {
+  for (const Coin& c : pool) {
+    if (!IsTier(c.tier)) continue;
+    const int spin = (c.age < 0 ? 0 : c.age) % kSpinFrames / kTileFrames;
+    DrawPicture(ToPixel(c.x) - kHalfSize, ToPixel(c.y) - kHalfSize,
+                assets.coinSheet[3 * (c.tier - 1) + spin]);
+  }
+}
+
+void MoveCoins(GameState& state) {
+  for (Coin& c : state.CoinPool) {
+    if (c.tier == 0) continue;
+    if (c.homing == 0) {
+      c.x += c.vx;
+      c.y += c.vy;
+    } else {
+      // A fixed step, so near the angel it overshoots and comes back: the
+      // pickup, which needs less than 24 on each axis, takes it first.
+      c.heading = std::atan2(state.playerY - c.y, state.playerX - c.x);
+      c.x += kHomingStep * std::cos(c.heading);
+      c.y += kHomingStep * std::sin(c.heading);
+    }
+    if (c.age < std::numeric_limits<int>::max()) ++c.age;
+  }
+}

@@ -1,0 +1,97 @@
+// One run of the real game as a player has it: its own X server, a working
+// folder holding a copy of data/, the mixed sound captured by SDL's disk audio
+// driver, and the window found and given the keyboard.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/audio_capture.h"
+#include "e2e/picture.h"
+#include "e2e/x_server.h"
+#include "process/game_process.h"
+#include "support/temp_dir.h"
+
+namespace e2e {
+
+inline constexpr const char* kCaption = "Corvanet ver1.03";
+
+// "レコード.txt" in UTF-8, as the file system names it.
+inline const std::string kRecordName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
+
+// Levels of the game's mixed sound. The mixer gives exact zeros when nothing
+// plays; the tune alone stays around an RMS of 2000, far above the audible
+// mark. An effect that plays correlates with the mix at 0.5 and more; where it
+// does not, the best match anywhere stays near 0.
+inline constexpr int kSilentPeak = 16;
+inline constexpr double kAudibleRms = 200.0;
+inline constexpr double kPlaying = 0.4;
+inline constexpr double kNotPlaying = 0.25;
+
+// The samples of one of the game's sound effects, by file name.
+std::vector<double> GameEffect(const std::string& name);
+
+// The environment the game runs in on `display`, its sound going to `soundFile`.
+std::vector<std::string> GameEnvironment(const std::string& display, const std::string& soundFile);
+
+class GameRun : public ::testing::Test {
+ protected:
+  GameRun();
+  void SetUp() override;
+  void TearDown() override;
+
+  // A screenshot the test cannot go on without.
+  Image Shot() const;
+
+  // Takes screenshots until `shows` holds for one (returned), or `limit`
+  // passes (the last one is returned, and `shown` says which).
+  Image WaitForScreen(const std::function<bool(const Image&)>& shows, bool& shown,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+
+  // Waits until the screen has changed `count` times, each change a frame
+  // drawn after the one before (the clouds move in every frame, in every
+  // scene); false if the game stood still instead.
+  bool WaitForFrames(int count) const;
+
+  // Holds the keys down until the screen shows what they should bring about
+  // (or `limit` passes), then lets go and waits until a frame has seen them
+  // up. A press of fixed length can fall between two frames when the
+  // machine is busy and the game runs slow, and so can the gap between two
+  // presses; holding on until the effect shows, and waiting out the release,
+  // cannot.
+  Image HoldUntil(const std::vector<std::string>& keys,
+                  const std::function<bool(const Image&)>& shows, bool& shown,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+
+  // Holds the keys down until the game ends, then lets go; the exit code, or
+  // -1 (and the game killed) if it did not end within `limit`.
+  int HoldUntilEnd(const std::vector<std::string>& keys,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+  // Waits for the game to end; the exit code, or -1 (and the game killed) if
+  // it did not end within `limit`.
+  int ExitCode(std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+  // Waits until the title screen is up (the window shows the first frames).
+  void WaitForTitle();
+
+  std::filesystem::path Folder() const { return folder_; }
+  std::filesystem::path RecordFile() const { return folder_ / kRecordName; }
+
+  testsupport::TempDir scratch;
+  XServer x;
+  AudioCapture sound;
+  gameprocess::Game game;
+  WindowId window = 0;
+
+ private:
+  std::filesystem::path folder_;
+  bool ended_ = false;
+};
+
+}  // namespace e2e

@@ -1,0 +1,71 @@
+// An X server of a test's own (Xvfb on a display number it picks itself, so
+// tests can run side by side) and what a player does on it, through the same
+// tools a person would script: xdotool for keys and windows, ImageMagick's
+// import for screenshots.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e/picture.h"
+
+namespace e2e {
+
+// The full path, so that no other program of that name on PATH stands in.
+inline constexpr const char* kImport = "/usr/bin/import";
+
+// Empty when every tool is there; otherwise which are missing and how to get them.
+std::string MissingTools();
+
+using WindowId = unsigned long;
+
+class XServer {
+ public:
+  // Starts Xvfb with one 640 x 480 screen of 24-bit colour.
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool Running() const { return !name_.empty(); }
+  // ":N".
+  const std::string& name() const { return name_; }
+  // Ends the server; its display number then leads nowhere.
+  void Stop();
+
+  // The shown window whose caption is exactly `caption`, waited for up to
+  // `limit` (xdotool search --sync); 0 if none came.
+  WindowId WaitForWindow(const std::string& caption, std::chrono::milliseconds limit) const;
+
+  // xdotool keydown / keyup with key names such as "z", "Up", "Escape".
+  bool KeysDown(const std::vector<std::string>& keys) const;
+  bool KeysUp(const std::vector<std::string>& keys) const;
+
+  // The whole screen as it is now; empty if import failed.
+  Image Screenshot() const;
+  // The whole screen saved to `path` in the format its extension names.
+  bool SaveScreenshot(const std::string& path) const;
+
+  bool Focus(WindowId window) const;
+  // Gives the keyboard focus to no window at all, as when the player clicks
+  // into another program.
+  bool FocusNowhere() const;
+  bool Resize(WindowId window, int width, int height) const;
+  // The close button: WM_DELETE_WINDOW, as a window manager sends it.
+  bool AskToClose(WindowId window) const;
+  // xdotool windowclose: the window is destroyed from outside.
+  bool DestroyWindow(WindowId window) const;
+
+ private:
+  int Xdotool(const std::vector<std::string>& arguments, std::string* output = nullptr,
+              std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+
+  pid_t pid_ = -1;
+  std::string name_;
+  std::string shotPath_;
+};
+
+}  // namespace e2e

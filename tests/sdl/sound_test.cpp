@@ -148,6 +148,57 @@ TEST_F(SdlSound, UnplayableTuneReplacesThePlayingOneWithSilence) {
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
+// A damaged tune is refused before it reaches the synthesiser, which would
+// otherwise retry it for ever on the audio thread and freeze the next call into
+// the mixer: cut short, garbled, a sound effect in its place, a header that
+// announces more tracks than follow, a chunk running past the end.
+TEST_F(SdlSound, DamagedTunesAreNotPlayedAndNothingFreezes) {
+  const std::string whole = dir_.File("whole.mid");
+  sdltest::WriteMidi(whole);
+  std::FILE* in = std::fopen(whole.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::string bytes(4096, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+  std::fclose(in);
+  ASSERT_GT(bytes.size(), 40u);
+
+  std::string garbled = bytes;
+  for (std::size_t i = 0; i < garbled.size(); i += 3) garbled[i] = static_cast<char>(i * 37 + 11);
+  std::string moreTracks = bytes;
+  moreTracks[11] = 3;  // three tracks announced, two present
+  std::string longChunk = bytes;
+  longChunk[14 + 7] = static_cast<char>(0x7F);  // the first track's length far past the end
+  const struct {
+    const char* name;
+    std::string contents;
+  } cases[] = {
+      {"half", bytes.substr(0, bytes.size() / 2)},
+      {"header only", bytes.substr(0, 14)},
+      {"garbled", garbled},
+      {"a wave file", "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x00\x00"
+                      "\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00data\x00\x00\x00\x00"},
+      {"more tracks announced", moreTracks},
+      {"chunk past the end", longChunk},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File("damaged.mid");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(c.contents.data(), 1, c.contents.size(), out);
+    std::fclose(out);
+    PlayTune(path.c_str(), TunePlay::Loop);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    SDL_Delay(50);
+    StopTune();
+  }
+  // The whole file still plays after all that.
+  PlayTune(whole.c_str(), TunePlay::Loop);
+  EXPECT_NE(Mix_PlayingMusic(), 0) << Mix_GetError();
+  StopTune();
+}
+
 TEST(SdlSoundFonts, DebianGeneralMidiFontIsChosenWhenNoneIsNamed) {
   constexpr const char* kDebianFont = "/usr/share/sounds/sf2/default-GM.sf2";
   if (SDL_RWops* font = SDL_RWFromFile(kDebianFont, "rb")) {

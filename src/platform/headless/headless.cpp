@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -29,10 +30,12 @@ struct Backend {
 Backend backend;
 const std::string kNoPath;
 
-void Record(Op op, std::initializer_list<int> ints = {}, double real = 0.0, std::string file = {},
-            int tile = -1) {
+// The group is checked before anything is built: with recording off, as in
+// long runs and benchmarks, a call costs the game no copy of a path.
+void Record(Op op, std::initializer_list<int> ints = {}, double real = 0.0,
+            std::string_view file = {}, int tile = -1) {
   if (!backend.recorded[static_cast<int>(GroupOf(op))]) return;
-  Call call{op, {}, real, std::move(file), tile};
+  Call call{op, {}, real, std::string(file), tile};
   int i = 0;
   for (int value : ints) call.ints[i++] = value;
   backend.calls.push_back(std::move(call));

@@ -21,10 +21,19 @@ Uint8 Clamp255(int value) { return static_cast<Uint8>(value < 0 ? 0 : value > 25
 Uint8 CurrentAlpha() { return blending ? opacity : Uint8{SDL_ALPHA_OPAQUE}; }
 
 // Alpha and colour modulation live on the texture, which tiles of a sheet
-// share, so they are set again for every draw.
-void Modulate(SDL_Texture* texture) {
-  SDL_SetTextureAlphaMod(texture, CurrentAlpha());
-  SDL_SetTextureColorMod(texture, tintRed, tintGreen, tintBlue);
+// share, so each draw brings them up to date; the game changes them seldom,
+// and most draws find them already right.
+void Modulate(const Picture& picture) {
+  TextureMods& mods = *picture.mods;
+  const Uint8 alpha = CurrentAlpha();
+  if (mods.alpha != alpha) {
+    SDL_SetTextureAlphaMod(picture.texture, alpha);
+    mods.alpha = alpha;
+  }
+  if (mods.red != tintRed || mods.green != tintGreen || mods.blue != tintBlue) {
+    SDL_SetTextureColorMod(picture.texture, tintRed, tintGreen, tintBlue);
+    mods = {alpha, tintRed, tintGreen, tintBlue};
+  }
 }
 
 void PrepareShape(SDL_Renderer* renderer, Colour colour) {
@@ -94,7 +103,7 @@ void DrawPicture(int x, int y, PictureHandle handle) {
   const Picture* picture = FindPicture(handle);
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
-  Modulate(picture->texture);
+  Modulate(*picture);
   const SDL_Rect target{x, y, picture->source.w, picture->source.h};
   SDL_RenderCopy(renderer, picture->texture, &picture->source, &target);
 }
@@ -103,7 +112,7 @@ void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
   const Picture* picture = FindPicture(handle);
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
-  Modulate(picture->texture);
+  Modulate(*picture);
   const int width = picture->source.w;
   const int height = picture->source.h;
   const SDL_Rect target{x - width / 2, y - height / 2, width, height};

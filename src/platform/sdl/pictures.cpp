@@ -1,6 +1,7 @@
 // Loading pictures and sheets of tiles from BMP files, and the table their
 // handles index.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/platform.h"
@@ -9,8 +10,17 @@
 namespace sdl_backend {
 namespace {
 
+// A texture with the modulation it carries; SDL starts every texture opaque
+// and untinted.
+struct LoadedTexture {
+  SDL_Texture* texture;
+  TextureMods mods = {SDL_ALPHA_OPAQUE, 255, 255, 255};
+};
+
 std::vector<Picture> pictures;
-std::vector<SDL_Texture*> textures;  // each once, however many tiles share it
+// Each once, however many tiles share it; held by pointer so that the
+// pictures' pointers to the modulation stay put as more are loaded.
+std::vector<std::unique_ptr<LoadedTexture>> textures;
 
 // Transparency comes from the colour key alone: whatever alpha the file may
 // carry, exactly the pixels of pure black become clear and all others opaque.
@@ -41,18 +51,18 @@ SDL_Surface* LoadKeyedSurface(const char* path) {
 
 // Takes the surface. The texture blends by its alpha at all times, so that
 // the key still holds when a picture is drawn see-through or tinted.
-SDL_Texture* MakeTexture(SDL_Surface* surface) {
+LoadedTexture* MakeTexture(SDL_Surface* surface) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(Renderer(), surface);
   SDL_FreeSurface(surface);
   if (texture == nullptr) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  textures.push_back(texture);
-  return texture;
+  textures.push_back(std::make_unique<LoadedTexture>(LoadedTexture{texture}));
+  return textures.back().get();
 }
 
-PictureHandle AddPicture(SDL_Texture* texture, const SDL_Rect& source) {
-  pictures.push_back({texture, source});
+PictureHandle AddPicture(LoadedTexture& texture, const SDL_Rect& source) {
+  pictures.push_back({texture.texture, source, &texture.mods});
   return static_cast<PictureHandle>(pictures.size() - 1);
 }
 
@@ -64,7 +74,7 @@ const Picture* FindPicture(PictureHandle handle) {
 }
 
 void ReleasePictures() {
-  for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
+  for (const auto& loaded : textures) SDL_DestroyTexture(loaded->texture);
   textures.clear();
   pictures.clear();
 }
@@ -77,8 +87,8 @@ PictureHandle LoadPicture(const char* path) {
   SDL_Surface* surface = LoadKeyedSurface(path);
   if (surface == nullptr) return -1;
   const SDL_Rect whole{0, 0, surface->w, surface->h};
-  SDL_Texture* texture = MakeTexture(surface);
-  return texture != nullptr ? AddPicture(texture, whole) : -1;
+  LoadedTexture* texture = MakeTexture(surface);
+  return texture != nullptr ? AddPicture(*texture, whole) : -1;
 }
 
 int LoadPictureGrid(const char* path, int tileCount, int columns, int rows, int tileWidth,
@@ -96,11 +106,11 @@ int LoadPictureGrid(const char* path, int tileCount, int columns, int rows, int 
     SDL_FreeSurface(surface);
     return -1;
   }
-  SDL_Texture* texture = MakeTexture(surface);
+  LoadedTexture* texture = MakeTexture(surface);
   if (texture == nullptr) return -1;
   for (int i = 0; i < tileCount; ++i) {
     const SDL_Rect tile{i % columns * tileWidth, i / columns * tileHeight, tileWidth, tileHeight};
-    handles[i] = AddPicture(texture, tile);
+    handles[i] = AddPicture(*texture, tile);
   }
   return 0;
 }

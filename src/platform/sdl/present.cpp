@@ -12,6 +12,7 @@ namespace sdl_backend {
 namespace {
 
 FramePacer pacer;
+bool pacing = true;
 
 void SleepTicks(std::uint64_t ticks) {
   if (ticks == 0) return;
@@ -39,6 +40,8 @@ SDL_Rect LetterboxRect(int outputWidth, int outputHeight) {
 
 void ResetPacing() { pacer = MakeFramePacer(SDL_GetPerformanceFrequency()); }
 
+void SetPacing(bool on) { pacing = on; }
+
 }  // namespace sdl_backend
 
 using namespace sdl_backend;
@@ -51,18 +54,22 @@ void PresentFrame() {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return;
   SDL_SetRenderTarget(renderer, nullptr);
-  // The window's own buffer holds nothing reliable after a present, so the
-  // bars around the picture are painted afresh each frame.
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer);
   int width = 0;
   int height = 0;
-  if (SDL_GetRendererOutputSize(renderer, &width, &height) == 0) {
-    const SDL_Rect target = LetterboxRect(width, height);
-    SDL_RenderCopy(renderer, BackBuffer(), nullptr, &target);
+  const bool sized = SDL_GetRendererOutputSize(renderer, &width, &height) == 0;
+  const SDL_Rect target = sized ? LetterboxRect(width, height) : SDL_Rect{0, 0, 0, 0};
+  // The window's own buffer holds nothing reliable after a present, so any
+  // bars around the picture are painted afresh each frame. When the picture
+  // fills the window there are none, and on the software renderer the clear
+  // would be a whole extra pass over the window.
+  if (target.x != 0 || target.y != 0 || target.w != width || target.h != height) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer);
   }
+  // Copied, not blended (window.cpp), so it covers whatever was under it.
+  if (sized) SDL_RenderCopy(renderer, BackBuffer(), nullptr, &target);
   SDL_RenderPresent(renderer);
   SDL_SetRenderTarget(renderer, BackBuffer());
-  SleepTicks(TicksToWait(pacer, SDL_GetPerformanceCounter()));
+  if (pacing) SleepTicks(TicksToWait(pacer, SDL_GetPerformanceCounter()));
 }

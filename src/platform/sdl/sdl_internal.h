@@ -18,11 +18,19 @@ SDL_Window* Window();
 SDL_Renderer* Renderer();
 SDL_Texture* BackBuffer();  // the 640 x 480 render target all drawing goes to
 
+// ---- direct_rendering.cpp
+// True when the window is on an X server that offers no direct rendering, so
+// that OpenGL there would be Mesa's software rasteriser.
+bool LacksDirectRendering(SDL_Window* window);
+
 // ---- present.cpp
 // Where the back buffer lands in an output of this size: as large as fits,
 // with its shape kept and centred, black bars on the sides left over.
 SDL_Rect LetterboxRect(int outputWidth, int outputHeight);
 void ResetPacing();
+// On by default. Benchmarks that time frames back to back switch off the wait
+// after each present; the present itself still happens.
+void SetPacing(bool on);
 
 // ---- events.cpp
 void ResetEvents();
@@ -41,9 +49,15 @@ void RememberSettledWindow(SDL_Window* window);
 void DestroyWindowQuietly(SDL_Window* window);
 
 // ---- pictures.cpp
+// The opacity and tint last given to a texture, so that a draw under the same
+// settings as the one before it on that texture makes no calls into SDL.
+struct TextureMods {
+  Uint8 alpha, red, green, blue;
+};
 struct Picture {
   SDL_Texture* texture;  // shared by every tile of one sheet
   SDL_Rect source;
+  TextureMods* mods;  // the texture's, shared like it; lives as long as it
 };
 // The picture behind a handle, or null for a handle that draws nothing.
 const Picture* FindPicture(PictureHandle handle);

@@ -1,6 +1,8 @@
 // Sound effects on voices of their own, and MIDI tunes through the mixer's
 // synthesiser. When the audio device cannot open, every call here does nothing.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -157,11 +159,55 @@ void PlayEffect(SoundHandle sound) {
   Mix_PlayChannel(channel, effect->chunk, 0);
 }
 
+namespace {
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// Whether the file holds a whole standard MIDI file: the header chunk, as many
+// track chunks as it announces, and no chunk running past the end. The
+// synthesiser retries a truncated or garbled file for ever inside the audio
+// thread, which freezes the game at its next call into the mixer, so only a
+// whole file is handed on. Leaves the file where it started.
+bool IsWholeMidiFile(SDL_RWops* file) {
+  const Sint64 size = SDL_RWsize(file);
+  unsigned char header[14];
+  if (size < 14 || SDL_RWread(file, header, 1, sizeof header) != sizeof header) return false;
+  if (std::memcmp(header, "MThd", 4) != 0 || BigEndian(header + 4, 4) != 6) return false;
+  const std::uint32_t tracks = BigEndian(header + 10, 2);
+  Sint64 at = 14;
+  std::uint32_t found = 0;
+  while (at < size) {
+    unsigned char chunk[8];
+    if (size - at < 8 || SDL_RWread(file, chunk, 1, sizeof chunk) != sizeof chunk) return false;
+    const Sint64 length = BigEndian(chunk + 4, 4);
+    at += 8;
+    if (length > size - at) return false;
+    if (std::memcmp(chunk, "MTrk", 4) == 0) ++found;
+    at += length;
+    if (SDL_RWseek(file, at, RW_SEEK_SET) != at) return false;
+  }
+  SDL_RWseek(file, 0, RW_SEEK_SET);
+  return tracks >= 1 && found == tracks;
+}
+
+}  // namespace
+
 void PlayTune(const char* path, TunePlay play) {
   if (!audioOpen) return;
   StopTune();
   if (path == nullptr) return;
-  tune = Mix_LoadMUS(path);
+  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  if (file == nullptr) return;
+  if (!IsWholeMidiFile(file)) {
+    SDL_RWclose(file);
+    return;
+  }
+  // Read as MIDI whatever the bytes resemble: a tune is never anything else.
+  tune = Mix_LoadMUSType_RW(file, MUS_MID, SDL_TRUE);
   if (tune == nullptr) return;
   if (Mix_PlayMusic(tune, play == TunePlay::Loop ? -1 : 1) != 0) {
     Mix_FreeMusic(tune);

@@ -36,7 +36,25 @@ bool WantVsync() {
   return mode.refresh_rate == 0 || mode.refresh_rate >= 59;
 }
 
+// SDL's software renderer, drawing straight into the window's own image
+// (shared memory on X11). Without the hint SDL would show that image through
+// an OpenGL texture, loading the very rasteriser this path is meant to avoid.
+// No vsync: software cannot wait for the display, and SDL would imitate the
+// wait with a sleep of its own that only gets in the way of the pacing.
+SDL_Renderer* CreateSoftwareRenderer() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* created =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  return created;
+}
+
 SDL_Renderer* CreateRenderer() {
+  // A renderer named in the environment (SDL_RENDER_DRIVER) is SDL's to honour.
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if ((named == nullptr || *named == '\0') && LacksDirectRendering(window)) {
+    if (SDL_Renderer* software = CreateSoftwareRenderer()) return software;
+  }
   const Uint32 vsync = WantVsync() ? SDL_RENDERER_PRESENTVSYNC : 0;
   const Uint32 attempts[] = {
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync,
@@ -101,6 +119,10 @@ int InitPlatform() {
   RememberSettledWindow(window);
   SDL_ShowWindow(window);
   SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);
+  // Every pixel of it is opaque, so the present can copy it instead of
+  // blending it over the window: the same picture, and on the software
+  // renderer a plain copy instead of a blend of every pixel.
+  SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
   SelectBackBuffer();
   ClearBackBuffer();
 

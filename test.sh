@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, and runs
-# every test.
+# every test; then builds the reliability group again with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan) and runs it there.
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick
+source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON >/dev/null
 cmake --build build -j"$(nproc)"
-cd build
-ctest --output-on-failure --timeout 300 -j"$(nproc)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON \
+  -DCORVANET_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$(nproc)" --target corvanet_reliability_tests corvanet-soak \
+  record_file_replay input_script_replay state_json_replay sdl_assets_replay
+
+ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" -LE damaged-data
+# Each damaged-data case mostly waits on its game, on an X server of its own,
+# so more of them run side by side than there are cores.
+ctest --test-dir build --output-on-failure --timeout 300 -j6 -L damaged-data
+ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$(nproc)" -L reliability

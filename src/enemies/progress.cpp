@@ -1,5 +1,8 @@
 #include "enemies/progress.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "enemies/enemy_pool.h"
 #include "enemies/wave_table.h"
 #include "platform/platform.h"
@@ -41,22 +44,26 @@ void SpawnWave(GameState& state) {
 }
 
 void UpdateProgress(GameState& state) {
-  // ">=" so that a phase loaded from outside the range rejoins it at once.
-  ++state.flashPhase;
-  if (state.flashPhase >= kFlashPhases) state.flashPhase = 0;
+  // Tested before the step, so that a phase loaded from outside the range
+  // rejoins it at once, even one at the top of int.
+  state.flashPhase = state.flashPhase >= kFlashPhases - 1 ? 0 : state.flashPhase + 1;
 
-  ++state.progressTimer;
+  // A game's own counts stay small; the cap and the wide sum below keep
+  // counts loaded from outside (the simulator takes any int) from wrapping.
+  if (state.progressTimer < std::numeric_limits<int>::max()) ++state.progressTimer;
+  long long progress = state.progress;
   // A cleared field pays what is left of the period's share now and starts
   // the next wave at once, so clearing fast brings waves sooner without
   // making progress grow faster than time does.
   if (FieldIsEmpty(state)) {
-    state.progress += static_cast<int>(state.progressTimer / static_cast<double>(kPeriodFrames) *
-                                       kPeriodProgress);
+    progress += static_cast<int>(state.progressTimer / static_cast<double>(kPeriodFrames) *
+                                 kPeriodProgress);
     state.progressTimer = 0;
   }
   if (state.progressTimer >= kPeriodFrames) {
-    state.progress += kPeriodProgress;
+    progress += kPeriodProgress;
     state.progressTimer = 0;
   }
-  if (state.progress > kMaxProgress) state.progress = kMaxProgress;
+  state.progress = static_cast<int>(
+      std::clamp<long long>(progress, std::numeric_limits<int>::min(), kMaxProgress));
 }

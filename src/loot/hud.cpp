@@ -1,5 +1,7 @@
 #include "loot/hud.h"
 
+#include <algorithm>
+
 #include "loot/captions.h"
 #include "platform/platform.h"
 
@@ -13,6 +15,7 @@ constexpr int kProgressX = 576;
 constexpr int kGlyphWidth = 16;
 constexpr int kHeartSpacing = 16;
 constexpr int kHeartY = 16;
+constexpr int kMostHearts = 1000;
 
 int PowerOfTen(int exponent) {
   int power = 1;
@@ -54,9 +57,12 @@ void DrawHud(GameState& state, const AssetTable& assets) {
   DrawCaption(assets, kProgressCaption);
   DrawDigits(state, assets, state.progress, kProgressDigits, kProgressX);
 
-  // Spare lives only: the life being played is not shown.
+  // Spare lives only: the life being played is not shown. The hearts run on
+  // off the right edge; the limit is far beyond any count a score can buy
+  // and only stops a count loaded from outside from drawing for ever.
   if (state.scene == Play) {
-    for (int i = 0; i < state.lives; ++i) {
+    const int hearts = std::min(state.lives, kMostHearts);
+    for (int i = 0; i < hearts; ++i) {
       DrawPicture(kHeartSpacing * i, kHeartY, assets.heartPicture);
     }
   }

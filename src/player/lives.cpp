@@ -1,5 +1,7 @@
 #include "player/lives.h"
 
+#include <limits>
+
 #include "platform/platform.h"
 #include "shell/record_file.h"
 
@@ -12,7 +14,10 @@ constexpr double kFallSpeed = 2.0;
 }  // namespace
 
 void UpdateInvincibility(GameState& state) {
-  if (state.invincibleTimer > 0) ++state.invincibleTimer;
+  // The cap only matters for a timer loaded from outside: it ends at once.
+  if (state.invincibleTimer > 0 && state.invincibleTimer < std::numeric_limits<int>::max()) {
+    ++state.invincibleTimer;
+  }
   if (state.invincibleTimer > kInvincibleFrames) {
     if (state.lives < 0) state.scene = GameOver;
     state.invincibleTimer = 0;
@@ -39,7 +44,8 @@ void HitAngel(GameState& state, const AssetTable& assets) {
   } else {
     // Also reached once the fall has ended (lives -1 and the timer back at 0
     // on the game-over frame): the count goes on down with nothing else.
-    --state.lives;
+    // Stops at the bottom of int, which only a loaded count comes near.
+    if (state.lives > std::numeric_limits<int>::min()) --state.lives;
     state.invincibleTimer = 1;
     PlayEffect(assets.lifeLostSound);
   }

@@ -1,5 +1,7 @@
 #include "shell/sky.h"
 
+#include <limits>
+
 #include "loot/captions.h"
 #include "platform/platform.h"
 
@@ -34,7 +36,19 @@ constexpr int kBandWidth = kClouds * kCloudWidth;
 constexpr int kTransitionFrames = 120;
 constexpr int kFadeHalf = 60;
 
+// A cloud `step` pixels further left. Once wholly off the left edge it rejoins
+// the band at its right end, so the row keeps its 72-pixel spacing for ever.
+// A position loaded from outside the band may be anything; at the bottom of
+// int it stays put rather than wrapping round, and climbs back a band a frame.
+int Scrolled(int x, int step) {
+  if (x >= std::numeric_limits<int>::min() + step) x -= step;
+  if (x < -kCloudWidth) x += kBandWidth;
+  return x;
+}
+
 int FadeOpacity(int timer) {
+  // Only a timer loaded from outside runs past the end; it shows the end.
+  if (timer > kTransitionFrames) timer = kTransitionFrames;
   if (timer <= kFadeHalf) return static_cast<int>((timer / 60.0) * 255.0);
   return static_cast<int>(255.0 - ((timer - kFadeHalf) / 60.0) * 255.0);
 }
@@ -51,12 +65,8 @@ void ScrollClouds(GameState& state, const AssetTable& assets) {
   for (int i = 0; i < kClouds; ++i) {
     DrawPicture(state.cloudUpperX[i], kUpperRowY, tiles[0]);
     DrawPicture(state.cloudLowerX[i], kLowerRowY, tiles[1]);
-    state.cloudUpperX[i] -= 1;
-    state.cloudLowerX[i] -= 2;
-    // Once wholly off the left edge a cloud rejoins the band at its right end,
-    // so the row keeps its 72-pixel spacing for ever.
-    if (state.cloudUpperX[i] < -kCloudWidth) state.cloudUpperX[i] += kBandWidth;
-    if (state.cloudLowerX[i] < -kCloudWidth) state.cloudLowerX[i] += kBandWidth;
+    state.cloudUpperX[i] = Scrolled(state.cloudUpperX[i], 1);
+    state.cloudLowerX[i] = Scrolled(state.cloudLowerX[i], 2);
   }
 }
 
@@ -71,8 +81,8 @@ void DrawStageFade(GameState& state) {
 
 void UpdateStage(GameState& state, const AssetTable& assets) {
   if (state.stageFadeTimer > 0) {
-    state.stageFadeTimer += 1;
-    if (state.stageFadeTimer > kTransitionFrames) state.stageFadeTimer = 0;
+    // Ends after its last frame; a loaded timer past the end ends at once.
+    state.stageFadeTimer = state.stageFadeTimer >= kTransitionFrames ? 0 : state.stageFadeTimer + 1;
   }
   if (state.stageFadeTimer % 3 != 0) DrawCaption(assets, kStageCaption);
   // One rise per frame: a jump of several thousands catches up frame by frame.

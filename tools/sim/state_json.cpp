@@ -323,7 +323,11 @@ bool ReadState(const json& fields, GameState& state, std::string& error) {
     error = "expected a JSON object of state fields, got " + Describe(fields);
     return false;
   }
-  for (const auto& [key, value] : fields.items()) {
+  for (const auto& item : fields.items()) {
+    // Named references rather than a structured binding: clang 14, which
+    // builds the fuzzers, cannot capture a binding in the lambda below.
+    const std::string& key = item.key();
+    const json& value = item.value();
     if (const Field<GameState>* field = FindField<GameState>(kStateFields, key)) {
       if (!ReadField(*field, value, state, key, error)) return false;
       continue;

@@ -1,0 +1,169 @@
+// The real game on damaged data: each file of data/ missing, cut to half its
+// length, or replaced by random bytes of the same length, one at a time, and
+// the whole folder missing. In every case the game starts in its window on an
+// X server of the test's own, plays a scripted while (a few seconds by
+// default; CORVANET_DAMAGED_DATA_SECONDS sets it, 60 for the full run) without
+// ending by itself, and exits 0 on Escape.
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process/game_process.h"
+#include "support/temp_dir.h"
+#include "x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+enum class Damage { Missing, Truncated, Garbled, WholeFolderMissing };
+
+struct DamageCase {
+  std::string file;  // a name in data/, "" for the whole folder
+  Damage damage;
+};
+
+const char* DamageName(Damage d) {
+  switch (d) {
+    case Damage::Missing: return "Missing";
+    case Damage::Truncated: return "Truncated";
+    case Damage::Garbled: return "Garbled";
+    case Damage::WholeFolderMissing: return "WholeFolderMissing";
+  }
+  return "";
+}
+
+// Every file the game ships, each with each damage, and the folder gone.
+std::vector<DamageCase> Cases() {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(CORVANET_DATA_DIR)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<DamageCase> cases;
+  for (const std::string& file : files) {
+    for (Damage d : {Damage::Missing, Damage::Truncated, Damage::Garbled}) cases.push_back({file, d});
+  }
+  cases.push_back({"", Damage::WholeFolderMissing});
+  return cases;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A copy of data/ in `folder` with one file damaged. The random bytes depend
+// only on the file's name, so a failing case fails the same way again.
+void LayOut(const fs::path& folder, const DamageCase& c) {
+  if (c.damage == Damage::WholeFolderMissing) return;
+  const fs::path data = folder / "data";
+  fs::create_directory(data);
+  for (const auto& entry : fs::directory_iterator(CORVANET_DATA_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name != c.file) {
+      fs::copy_file(entry.path(), data / name);
+      continue;
+    }
+    std::string bytes = Slurp(entry.path());
+    if (c.damage == Damage::Missing) continue;
+    if (c.damage == Damage::Truncated) bytes.resize(bytes.size() / 2);
+    if (c.damage == Damage::Garbled) {
+      std::mt19937 random(static_cast<std::uint32_t>(std::hash<std::string>{}(name)));
+      for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+    }
+    std::ofstream(data / name, std::ios::binary) << bytes;
+  }
+}
+
+std::chrono::seconds PlayTime() {
+  const char* text = std::getenv("CORVANET_DAMAGED_DATA_SECONDS");
+  const int seconds = text != nullptr ? std::atoi(text) : 0;
+  return std::chrono::seconds(seconds > 0 ? seconds : 3);
+}
+
+// One move of the scripted player: a key goes down or up, then a pause.
+struct Move {
+  unsigned long key;
+  bool down;
+  int thenMs;
+};
+
+// Starts a game from the title and leaves the game-over screen (a Z press
+// does both), weaves while charging every band, and pauses and resumes.
+const Move kRound[] = {
+    {XK_z, true, 120},     {XK_z, false, 200},                           // start
+    {XK_Down, true, 0},    {XK_z, true, 1200}, {XK_z, false, 100},       // a fan
+    {XK_Down, false, 0},   {XK_Up, true, 400}, {XK_Up, false, 0},
+    {XK_z, true, 150},     {XK_z, false, 150},                           // a tap
+    {XK_x, true, 100},     {XK_x, false, 400}, {XK_x, true, 100}, {XK_x, false, 100},  // pause
+    {XK_Right, true, 0},   {XK_z, true, 1700}, {XK_z, false, 100},       // the sweeping row
+    {XK_Right, false, 0},  {XK_Left, true, 300}, {XK_z, true, 700},      // a lance
+    {XK_z, false, 100},    {XK_Left, false, 100},
+};
+
+// Kills the game if a test stops early, so no game outlives its test.
+struct GameGuard {
+  gameprocess::Game game;
+  ~GameGuard() {
+    if (game.pid > 0) gameprocess::EndOrKill(game, 0ms);
+  }
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+  *out << (c.file.empty() ? "data/" : c.file) << " " << DamageName(c.damage);
+}
+
+class DamagedData : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedData, GameStartsPlaysAndEndsOnEscape) {
+  testsupport::TempDir folder;
+  LayOut(folder.path(), GetParam());
+  damaged::XDisplay x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+
+  GameGuard guard{gameprocess::Start(folder.path(), {"DISPLAY=" + x.Name(), "SDL_VIDEODRIVER",
+                                                     "SDL_AUDIODRIVER=dummy"})};
+  ASSERT_GT(guard.game.pid, 0);
+  ASSERT_TRUE(x.FocusWindow("Corvanet ver1.03", 30s))
+      << "no window; the game " << (gameprocess::WaitForExit(guard.game, 0ms) == -1 ? "runs" : "has ended");
+
+  const auto end = std::chrono::steady_clock::now() + PlayTime();
+  while (std::chrono::steady_clock::now() < end) {
+    for (const Move& move : kRound) {
+      x.Key(move.key, move.down);
+      const int code = gameprocess::WaitForExit(guard.game, std::chrono::milliseconds(move.thenMs));
+      ASSERT_EQ(code, -1) << "the game ended by itself with code " << code
+                          << " (1000 and more: killed by signal code - 1000)";
+    }
+  }
+  for (unsigned long key : {XK_z, XK_x, XK_Up, XK_Down, XK_Left, XK_Right}) x.Key(key, false);
+
+  x.Key(XK_Escape, true);
+  const int code = gameprocess::EndOrKill(guard.game, 20s);
+  x.Key(XK_Escape, false);
+  guard.game.pid = -1;
+  EXPECT_EQ(code, 0) << "-1: still running 20 s after Escape";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFile, DamagedData, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<DamageCase>& tested) {
+                           std::string name;
+                           for (char c : tested.param.file) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name + (name.empty() ? "" : "_") + DamageName(tested.param.damage);
+                         });
+
+}  // namespace

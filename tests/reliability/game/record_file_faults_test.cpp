@@ -1,0 +1,237 @@
+// The record file when the machine fails under it: a disk that is full, and
+// a game killed at any moment of a rewrite, the moment between writing the
+// new text and renaming it over the old one included. Whatever happens, the
+// stored best score stays whole (the old text or the new one, byte for byte)
+// and the next game can still record its score.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/record_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "レコード.txt" in UTF-8, and the game's Shift-JIS text for a score.
+const std::string kName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
+std::string RecordText(int score) {
+  return "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\r\n"
+         "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD" +
+         std::to_string(score) + "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Every name in the folder but the record's.
+std::vector<std::string> Others(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != kName) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// ---- A full disk ---------------------------------------------------------------
+
+// Exit codes of the child that owns the small file system.
+constexpr int kNoMount = 77;
+constexpr int kOldRecordHarmed = 10;
+constexpr int kLeftovers = 11;
+constexpr int kNotRecordedLater = 12;
+
+// In a mount namespace of its own (so the mount vanishes with it), mounts a
+// 64 KiB tmpfs on `folder`, stores a record of 100, fills every free block,
+// offers 5000, then frees the space and offers 5000 again.
+int FullDiskChild(const fs::path& folder) {
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0 || chdir(folder.c_str()) != 0) {
+    return kNoMount;
+  }
+  Put(kName, RecordText(100));
+  {
+    std::ofstream filler("filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  // Whatever room the buffered stream left unused goes too.
+  for (;;) {
+    std::FILE* file = std::fopen("filler", "ab");
+    if (file == nullptr) break;
+    const bool wrote = std::fputc('x', file) != EOF && std::fflush(file) == 0;
+    std::fclose(file);
+    if (!wrote) break;
+  }
+
+  UpdateRecordFile(5000);
+  if (Slurp(kName) != RecordText(100)) return kOldRecordHarmed;
+  if (Others(".") != std::vector<std::string>{"filler"}) return kLeftovers;
+
+  fs::remove("filler");
+  UpdateRecordFile(5000);
+  if (Slurp(kName) != RecordText(5000) || !Others(".").empty()) return kNotRecordedLater;
+  return 0;
+}
+
+TEST(FullDisk, KeepsTheOldRecordAndRecordsOnceThereIsRoomAgain) {
+  testsupport::TempDir scratch;
+  const fs::path folder = scratch.path() / "small-disk";
+  fs::create_directory(folder);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(FullDiskChild(folder));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == kNoMount) {
+    GTEST_SKIP() << "no small file system can be mounted here (needs root, or CAP_SYS_ADMIN)";
+  }
+  EXPECT_NE(WEXITSTATUS(status), kOldRecordHarmed) << "the full disk harmed the stored record";
+  EXPECT_NE(WEXITSTATUS(status), kLeftovers) << "the failed write left a file behind";
+  EXPECT_NE(WEXITSTATUS(status), kNotRecordedLater) << "with room again, the score was not recorded";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---- A game killed during the rewrite ------------------------------------------
+
+bool IsRename(std::uint64_t nr) {
+  return nr == SYS_rename || nr == SYS_renameat || nr == SYS_renameat2;
+}
+
+struct Kill {
+  bool happened = false;  // false: the offer ran to its end first
+  int step = 0;           // which system call of the offer it was, from 1
+  std::uint64_t syscall = 0;
+};
+
+// Offers `score` from a traced child in `folder` and kills it with SIGKILL as
+// it enters the first system call (counted from the start of the offer) that
+// `chosen(step, number)` picks, so that call never runs.
+template <typename Choice>
+Kill OfferAndKill(const fs::path& folder, int score, Choice chosen) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(2);
+    raise(SIGSTOP);
+    UpdateRecordFile(score);
+    _exit(0);
+  }
+  Kill kill;
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
+    ADD_FAILURE() << "the traced child did not start";
+    return kill;
+  }
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int entries = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0) break;
+    if (waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) return kill;
+    if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) continue;
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) break;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !chosen(++entries, info.entry.nr)) continue;
+    kill = {true, entries, info.entry.nr};
+    break;
+  }
+  ::kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return kill;
+}
+
+bool CanTrace() {
+  const pid_t child = fork();
+  if (child == 0) _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+class KilledDuringTheRewrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanTrace()) GTEST_SKIP() << "processes cannot be traced here";
+  }
+
+  // A folder holding the record of 1230, and nothing else.
+  void Reset() {
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
+    Put(folder_ / kName, RecordText(1230));
+  }
+  std::string Record() const { return Slurp(folder_ / kName); }
+
+  // The next lost game records as if nothing had happened, leftovers and all.
+  void ExpectNextGameRecorded() {
+    const fs::path saved = fs::current_path();
+    fs::current_path(folder_);
+    UpdateRecordFile(1250);
+    fs::current_path(saved);
+    EXPECT_EQ(Record(), RecordText(1250));
+  }
+
+  testsupport::TempDir scratch_;
+  const fs::path folder_ = scratch_.path();
+};
+
+TEST_F(KilledDuringTheRewrite, BetweenTheWriteAndTheRenameKeepsTheOldRecord) {
+  Reset();
+  const Kill kill = OfferAndKill(folder_, 1240, [](int, std::uint64_t nr) { return IsRename(nr); });
+  ASSERT_TRUE(kill.happened) << "the rewrite never renamed";
+  EXPECT_EQ(Record(), RecordText(1230)) << "the old record was touched before the rename";
+  // What the crash leaves besides: the finished temporary file, the new text
+  // all written and synced, waiting for the rename that never came.
+  const std::vector<std::string> others = Others(folder_);
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(Slurp(folder_ / others[0]), RecordText(1240));
+  ExpectNextGameRecorded();
+}
+
+// The kill at each system call of the offer in turn, the first to the last
+// (the exact calls may vary a little from run to run; each run stands alone).
+TEST_F(KilledDuringTheRewrite, AtAnyStepLeavesTheOldRecordOrTheNewOneWhole) {
+  int steps = 0;
+  for (int n = 1;; ++n) {
+    Reset();
+    const Kill kill = OfferAndKill(folder_, 1240, [n](int step, std::uint64_t) { return step == n; });
+    if (!kill.happened) {
+      // The offer ran to its end before its nth call: every step was tried.
+      EXPECT_EQ(Record(), RecordText(1240));
+      EXPECT_TRUE(Others(folder_).empty());
+      break;
+    }
+    steps = n;
+    SCOPED_TRACE("killed at system call " + std::to_string(n) + " (number " + std::to_string(kill.syscall) + ")");
+    const std::string record = Record();
+    ASSERT_TRUE(record == RecordText(1230) || record == RecordText(1240))
+        << "the record file holds neither the old text nor the new one";
+    // A kill may leave the temporary file of an unfinished rewrite, never
+    // anything else.
+    ASSERT_LE(Others(folder_).size(), 1u);
+    ExpectNextGameRecorded();
+    ASSERT_LT(n, 200) << "the rewrite never ends";
+  }
+  // Open, read, close, write, sync, close, rename, sync the folder at least.
+  EXPECT_GT(steps, 8);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "sim/game_events.h"
 #include "sim/sim_process.h"
 
 namespace {
@@ -21,32 +22,21 @@ namespace {
 using nlohmann::json;
 using simtest::JsonLines;
 using simtest::Sandbox;
-
-json Effect(const std::string& sound) {
-  return json::array({"PlayEffect", "./data/" + sound + ".wav"});
-}
-
-const json kStartSound = Effect("cursor33");
-const json kGameTune = json::array({"PlayTune", "./data/quil_town008.mid", "loop"});
-const json kTapSound = Effect("push28");
-const json kLanceSound = Effect("puu39");
-const json kSpreadSound = Effect("pyoro21");
-const json kBeamSound = Effect("puu51");
-const json kLevelSound = Effect("puu21");
-const json kPickupSound = Effect("coin03");
-const json kExtendSound = Effect("power34");
-const json kLifeLostSound = Effect("puu08");
-const json kLastLifeSound = Effect("puu46");
-const json kJingle = json::array({"PlayTune", "./data/quil_jingle001.mid", "once"});
-
-// "レコード.txt" in UTF-8, and its contents in Shift-JIS: "■ハイスコア", CR LF,
-// "あなたのハイスコアは", the digits, "点です★", no line break at the end.
-const std::string kRecordName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
-std::string RecordText(const std::string& digits) {
-  return "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\r\n"
-         "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD" +
-         digits + "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
-}
+using simtest::Effect;
+using simtest::kBeamSound;
+using simtest::kExtendSound;
+using simtest::kGameTune;
+using simtest::kJingle;
+using simtest::kLanceSound;
+using simtest::kLastLifeSound;
+using simtest::kLevelSound;
+using simtest::kLifeLostSound;
+using simtest::kPickupSound;
+using simtest::kRecordName;
+using simtest::kSpreadSound;
+using simtest::kStartSound;
+using simtest::kTapSound;
+using simtest::RecordText;
 
 struct KeyRun {
   int count;

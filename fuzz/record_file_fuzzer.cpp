@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "shell/record_file.h"
+#include "storage/record_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "platform/platform.h"
-#include "shell/record_file.h"
+#include "storage/record_file.h"
 
 namespace {
 

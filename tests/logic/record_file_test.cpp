@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/record_file.h"
+#include "storage/record_file.h"
 #include "support/temp_dir.h"
 
 namespace {

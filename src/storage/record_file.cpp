@@ -1,4 +1,4 @@
-#include "shell/record_file.h"
+#include "storage/record_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // logic before and no motion after.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 void DrawOneFrame(GameState& state, const AssetTable& assets);

@@ -2,7 +2,7 @@
 // out so that every pass over every pool does all of its work.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // Hit points that four lances a frame cannot use up: every enemy stands
 // through the whole hit pass and meets every projectile slot.

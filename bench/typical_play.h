@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Spare lives the scripted angel gets when its game starts, and again at
 // mid-band 3. It does not dodge, and the benchmark is after frames of play,

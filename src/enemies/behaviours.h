@@ -2,8 +2,8 @@
 // when and how it fires, when it leaves. The kinds differ only in these rules.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Once per frame of unpaused play, alive or dead, right after the wave step:
 // every live enemy in slot order halts, fires and turns to leave by its kind's

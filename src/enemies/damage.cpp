@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "enemies/kinds.h"
 #include "loot/coins.h"
 #include "loot/effects.h"
 #include "platform/platform.h"
@@ -54,7 +55,7 @@ void HitEnemies(GameState& state, const AssetTable& assets) {
 void DefeatEnemy(GameState& state, int enemySlot) {
   Enemy& e = state.EnemyPool[enemySlot];
   // The angel as this frame's clamp left it.
-  BurstCoins(state, state.playerX, state.playerY, enemySlot);
+  BurstCoins(state, state.playerX, state.playerY, enemySlot, KindOf(e.kind).coins);
   SpawnEffect(state, e.x, e.y, DefeatRing);
   e.kind = 0;
 }

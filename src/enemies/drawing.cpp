@@ -1,7 +1,7 @@
 #include "enemies/drawing.h"
 
 #include "platform/platform.h"
-#include "shell/pixels.h"
+#include "state/pixels.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // hit points above it are the player's only view of how tough one is.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Every live enemy in slot order, later ones on top: its wing beat by age and
 // its hit points (the last two digits) above it. In Play and GameOver, paused

@@ -1,12 +1,10 @@
 // The enemies' slots: how one comes into being. A slot is live while its kind
-// is not 0; the waves are the only creators.
+// is not 0; the waves are the only creators, each enemy in the first free slot
+// (FindFreeSlot), so a full pool replaces slot 0 without a reward.
 #pragma once
 
-#include "shell/game_state.h"
-
-// The first slot from 0 whose kind is 0, or 0 when all are live: the newcomer
-// then replaces the enemy in slot 0, which vanishes without a reward.
-int FindFreeEnemy(const Enemy (&pool)[kEnemySlots]);
+#include "state/game_state.h"
+#include "state/pools.h"
 
 // Fills a record as a newly spawned enemy, age 0. aimHeading is left as the
 // slot last held it: the kinds that read it write it first.

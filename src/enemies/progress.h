@@ -3,7 +3,7 @@
 // every 300 frames, or at once when the field has been cleared.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // The band of formations, 0..5, that a progress value selects.
 int WaveBandOf(int progress);

@@ -2,7 +2,7 @@
 // to spawn in order. Constant data, fixed when the program is built.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // One enemy to spawn: its first position, heading, speed, hit points and kind.
 struct WaveEntry {

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "shell/asset_table.h"
+#include "state/asset_table.h"
 
 struct CaptionGlyph {
   int glyph;  // tile of the character sheet

@@ -6,7 +6,8 @@
 #include "loot/effects.h"
 #include "loot/score.h"
 #include "platform/platform.h"
-#include "shell/pixels.h"
+#include "state/field.h"
+#include "state/pixels.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ constexpr Tier kTiers[] = {
 constexpr double kTier1Within = 96;
 constexpr double kTier2Within = 196;
 
-// Coins per defeated enemy, by kind 1..16.
-constexpr int kCoinsPerKind[] = {4, 10, 8, 30, 24, 20, 45, 18, 15, 60, 40, 32, 18, 80, 70, 100};
-constexpr int kKinds = sizeof kCoinsPerKind / sizeof kCoinsPerKind[0];
-
 // A burst lands on whole-pixel offsets -6..74 from the enemy's centre.
 constexpr int kOffsetDraw = 800;
 constexpr int kOffsetBack = 6;
@@ -39,11 +36,6 @@ constexpr double kCoinHalf = 12;
 constexpr double kPickupHalf = 12;
 constexpr double kPullHalf = 36;
 constexpr double kHomingStep = 8;
-
-constexpr double kFieldLeft = -96;
-constexpr double kFieldRight = 736;
-constexpr double kFieldTop = -96;
-constexpr double kFieldBottom = 576;
 
 // Four frames per tile, three tiles per spin.
 constexpr int kSpinFrames = 12;
@@ -68,13 +60,6 @@ void FreeCoin(Coin& c) {
 
 }  // namespace
 
-int FindFreeCoin(const Coin (&pool)[kCoinSlots]) {
-  for (int slot = 0; slot < kCoinSlots; ++slot) {
-    if (pool[slot].tier == 0) return slot;
-  }
-  return 0;
-}
-
 void InitCoin(Coin& coin, double x, double y, int tier) {
   coin.x = x;
   coin.y = y;
@@ -86,21 +71,20 @@ void InitCoin(Coin& coin, double x, double y, int tier) {
   coin.vy = 0;
 }
 
-void BurstCoins(GameState& state, double angelX, double angelY, int enemySlot) {
+void BurstCoins(GameState& state, double angelX, double angelY, int enemySlot, int count) {
   const Enemy& e = state.EnemyPool[enemySlot];
   const double distance = std::sqrt((e.x - angelX) * (e.x - angelX) + (e.y - angelY) * (e.y - angelY));
-  const int count = e.kind >= 1 && e.kind <= kKinds ? kCoinsPerKind[e.kind - 1] : 0;
   const int tier = distance < kTier1Within ? 1 : distance < kTier2Within ? 2 : 3;
   for (int i = 0; i < count; ++i) {
     const int ox = RandomUpTo(kOffsetDraw) / 10 - kOffsetBack;
     const int oy = RandomUpTo(kOffsetDraw) / 10 - kOffsetBack;
-    InitCoin(state.CoinPool[FindFreeCoin(state.CoinPool)], e.x + ox, e.y + oy, tier);
+    InitCoin(state.CoinPool[FindFreeSlot(state.CoinPool)], e.x + ox, e.y + oy, tier);
   }
 }
 
 void CollectCoins(GameState& state, const AssetTable& assets) {
   // The falling angel collects nothing and draws nothing in.
-  if (state.lives < 0) return;
+  if (LastLifeLost(state)) return;
   // Where the last frame's move left the angel, before this frame's clamp.
   const double px = state.playerX;
   const double py = state.playerY;
@@ -122,7 +106,7 @@ void CollectCoins(GameState& state, const AssetTable& assets) {
 void CullCoins(Coin (&pool)[kCoinSlots]) {
   for (Coin& c : pool) {
     if (c.tier == 0) continue;
-    if (c.x < kFieldLeft || c.x > kFieldRight || c.y < kFieldTop || c.y > kFieldBottom) FreeCoin(c);
+    if (IsOutside(kCoinField, c.x, c.y)) FreeCoin(c);
   }
 }
 
@@ -145,8 +129,7 @@ void MoveCoins(GameState& state) {
       // A fixed step, so near the angel it overshoots and comes back: the
       // pickup, which needs less than 24 on each axis, takes it first.
       c.heading = std::atan2(state.playerY - c.y, state.playerX - c.x);
-      c.x += kHomingStep * std::cos(c.heading);
-      c.y += kHomingStep * std::sin(c.heading);
+      StepAlong(c.x, c.y, c.heading, kHomingStep);
     }
     if (c.age < std::numeric_limits<int>::max()) ++c.age;
   }

@@ -4,22 +4,19 @@
 // are collected on touch.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
-
-// The first free slot from 0, or 0 when all are taken: the new coin then
-// replaces whatever slot 0 holds.
-int FindFreeCoin(const Coin (&pool)[kCoinSlots]);
+#include "state/asset_table.h"
+#include "state/game_state.h"
+#include "state/pools.h"
 
 // A fresh drifting coin of this tier, with its tier's random drift to the left
 // (one random draw).
 void InitCoin(Coin& coin, double x, double y, int tier);
 
-// The coins of the enemy in `enemySlot`, made while its record is still
-// whole: every coin of the burst shares one tier, set by how close the angel
-// at (angelX, angelY) stands. Three random draws per coin: x offset, y offset,
-// drift.
-void BurstCoins(GameState& state, double angelX, double angelY, int enemySlot);
+// The `count` coins of the enemy in `enemySlot`, made while its record is
+// still whole, each in the first free slot: every coin of the burst shares one
+// tier, set by how close the angel at (angelX, angelY) stands. Three random
+// draws per coin: x offset, y offset, drift.
+void BurstCoins(GameState& state, double angelX, double angelY, int enemySlot, int count);
 
 // Every frame of unpaused play while the angel lives, before the clamp: coins
 // touching the angel are collected, and those near it are drawn in while Z is

@@ -4,7 +4,8 @@
 
 #include "loot/captions.h"
 #include "platform/platform.h"
-#include "shell/pixels.h"
+#include "state/pixels.h"
+#include "state/pools.h"
 
 namespace {
 
@@ -26,51 +27,64 @@ void FreeEffect(Effect& fx) {
 }  // namespace
 
 void SpawnEffect(GameState& state, double x, double y, int kind) {
-  int slot = 0;
-  for (int s = 0; s < kEffectSlots; ++s) {
-    if (state.EffectPool[s].kind == 0) {
-      slot = s;
-      break;
-    }
-  }
-  Effect& fx = state.EffectPool[slot];
+  Effect& fx = state.EffectPool[FindFreeSlot(state.EffectPool)];
   fx.x = x;
   fx.y = y;
   fx.timer = 1;
   fx.kind = kind;
 }
 
-int UpdateEffects(GameState& state, const AssetTable& assets) {
-  int marker = -1;
-  for (int s = 0; s < kEffectSlots; ++s) {
-    Effect& fx = state.EffectPool[s];
+void DrawEffects(const GameState& state, const AssetTable& assets) {
+  for (const Effect& fx : state.EffectPool) {
     switch (fx.kind) {
       case ScorePopup1:
       case ScorePopup2:
       case ScorePopup3:
         if (fx.timer % 3 != 0) {
-          const int tile = fx.kind - ScorePopup1;
-          // Its last showing frees it, and it is still drawn in that frame.
-          if (fx.timer > kPopupLastTimer) FreeEffect(fx);
           DrawPicture(ToPixel(fx.x) - kPopupLeft, ToPixel(fx.y) - kPopupUp,
-                      assets.scorePopupSheet[tile]);
+                      assets.scorePopupSheet[fx.kind - ScorePopup1]);
         }
         break;
       case DefeatRing:
-        if (fx.timer >= kRingEndTimer) {
-          FreeEffect(fx);
-        } else if (fx.timer >= 1) {
+        if (fx.timer >= 1 && fx.timer < kRingEndTimer) {
           FillDisc(ToPixel(fx.x), ToPixel(fx.y), kRingRadius[(fx.timer - 1) / 2],
                    MakeColour(0, 0, 0));
         }
         break;
+      default:
+        break;
+    }
+  }
+}
+
+void DrawExtendCaption(const GameState& state, const AssetTable& assets) {
+  // The last marker in slot order decides, and one that expires this frame
+  // hides the caption even when an earlier marker still lives.
+  int marker = -1;
+  for (int s = 0; s < kEffectSlots; ++s) {
+    const Effect& fx = state.EffectPool[s];
+    if (fx.kind == ExtendMarker) marker = fx.timer > kMarkerLastTimer ? -1 : s;
+  }
+  // Hidden on every third frame, counted as AgeEffects leaves the timer.
+  if (marker >= 0 && (state.EffectPool[marker].timer + 1) % 3 != 0) {
+    DrawCaption(assets, kExtendCaption);
+  }
+}
+
+void AgeEffects(GameState& state) {
+  for (Effect& fx : state.EffectPool) {
+    switch (fx.kind) {
+      case ScorePopup1:
+      case ScorePopup2:
+      case ScorePopup3:
+        // Its last showing frees it; it has still been drawn in that frame.
+        if (fx.timer % 3 != 0 && fx.timer > kPopupLastTimer) FreeEffect(fx);
+        break;
+      case DefeatRing:
+        if (fx.timer >= kRingEndTimer) FreeEffect(fx);
+        break;
       case ExtendMarker:
-        marker = s;
-        // An expired marker, wherever it stands, leaves no caption this frame.
-        if (fx.timer > kMarkerLastTimer) {
-          FreeEffect(fx);
-          marker = -1;
-        }
+        if (fx.timer > kMarkerLastTimer) FreeEffect(fx);
         break;
       default:
         break;
@@ -79,10 +93,4 @@ int UpdateEffects(GameState& state, const AssetTable& assets) {
     // for years from overflowing.
     if (fx.timer < std::numeric_limits<int>::max()) ++fx.timer;
   }
-  return marker;
-}
-
-void DrawExtendCaption(const GameState& state, const AssetTable& assets, int markerSlot) {
-  if (markerSlot < 0) return;
-  if (state.EffectPool[markerSlot].timer % 3 != 0) DrawCaption(assets, kExtendCaption);
 }

@@ -1,19 +1,23 @@
 // Short marks of events: the points of a collected coin, a ring where an enemy
-// fell, and the blinking caption after an extra life. One pool, one pass per
-// drawn frame that draws, ages and expires them all.
+// fell, and the blinking caption after an extra life. One pool; each drawn
+// frame draws them all, then ages and expires them.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Starts an effect in the first free slot, or in slot 0 when all are taken.
 void SpawnEffect(GameState& state, double x, double y, int kind);
 
-// The effect pass, in the drawing of Play and GameOver, paused or not: draws
-// and advances every effect. Returns the slot of the extend marker the pass
-// ended with, or -1 for none.
-int UpdateEffects(GameState& state, const AssetTable& assets);
+// In the drawing of Play and GameOver, paused or not: every popup (hidden on
+// every third frame) and every growing ring, in slot order.
+void DrawEffects(const GameState& state, const AssetTable& assets);
 
-// After the projectiles: the extend caption while the marker the pass
-// reported lives, hidden on every third frame.
-void DrawExtendCaption(const GameState& state, const AssetTable& assets, int markerSlot);
+// After the projectiles: the extend caption while the marker lives, hidden on
+// every third frame.
+void DrawExtendCaption(const GameState& state, const AssetTable& assets);
+
+// After the extend caption, in the same frames: expires what has run its
+// course and counts every slot's timer on. Effects live by drawn frames, so
+// they keep fading on a paused or game-over screen.
+void AgeEffects(GameState& state);

@@ -25,7 +25,7 @@ int PowerOfTen(int exponent) {
 
 }  // namespace
 
-void DrawDigits(GameState& state, const AssetTable& assets, int value, int count, int x0) {
+void DigitsOf(int value, int count, int* digits) {
   // The callers keep within range; the clamp keeps a state loaded from
   // outside (the simulator takes any integers) from indexing past the sheet.
   const int largest = PowerOfTen(count) - 1;
@@ -37,14 +37,20 @@ void DrawDigits(GameState& state, const AssetTable& assets, int value, int count
   int found = 0;
   for (int i = 0; i < count; ++i) {
     const int place = PowerOfTen(count - 1 - i);
-    const int digit = (value - found * 10 * place) / place;
-    state.hudDigits[i] = digit;
-    found = found * 10 + digit;
-    DrawPicture(x0 + kGlyphWidth * i, 0, assets.characterSheet[kFirstDigitGlyph + digit]);
+    digits[i] = (value - found * 10 * place) / place;
+    found = found * 10 + digits[i];
   }
 }
 
-void DrawHud(GameState& state, const AssetTable& assets) {
+void DrawDigits(const AssetTable& assets, int value, int count, int x0) {
+  int digits[kHudDigits];
+  DigitsOf(value, count, digits);
+  for (int i = 0; i < count; ++i) {
+    DrawPicture(x0 + kGlyphWidth * i, 0, assets.characterSheet[kFirstDigitGlyph + digits[i]]);
+  }
+}
+
+void DrawHud(const GameState& state, const AssetTable& assets) {
   DrawCaption(assets, kScoreCaption);
   if (state.score > kLargestScoreShown) {
     // Seven digits cannot hold more: a larger score shows as all nines.
@@ -52,10 +58,10 @@ void DrawHud(GameState& state, const AssetTable& assets) {
       DrawPicture(kScoreX + kGlyphWidth * i, 0, assets.characterSheet[kFirstDigitGlyph + 9]);
     }
   } else {
-    DrawDigits(state, assets, state.score, kScoreDigits, kScoreX);
+    DrawDigits(assets, state.score, kScoreDigits, kScoreX);
   }
   DrawCaption(assets, kProgressCaption);
-  DrawDigits(state, assets, state.progress, kProgressDigits, kProgressX);
+  DrawDigits(assets, state.progress, kProgressDigits, kProgressX);
 
   // Spare lives only: the life being played is not shown. The hearts run on
   // off the right edge; the limit is far beyond any count a score can buy
@@ -66,4 +72,10 @@ void DrawHud(GameState& state, const AssetTable& assets) {
       DrawPicture(kHeartSpacing * i, kHeartY, assets.heartPicture);
     }
   }
+}
+
+void RecordHudDigits(GameState& state) {
+  // The all-nines score leaves the score's digits as they were.
+  if (state.score <= kLargestScoreShown) DigitsOf(state.score, kScoreDigits, state.hudDigits);
+  DigitsOf(state.progress, kProgressDigits, state.hudDigits);
 }

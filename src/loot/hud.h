@@ -2,13 +2,20 @@
 // during play, one heart per spare life.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
-// Draws `value` as `count` digit glyphs with leading zeros, most significant
-// first, at x = x0, x0 + 16, ... along the top edge. The digits pass through
-// `hudDigits`. A value outside 0 .. 10^count - 1 is drawn clamped into it.
-void DrawDigits(GameState& state, const AssetTable& assets, int value, int count, int x0);
+// `value` as `count` decimal digits with leading zeros, most significant
+// first. A value outside 0 .. 10^count - 1 comes out clamped into it.
+void DigitsOf(int value, int count, int* digits);
+
+// Draws `value` as `count` digit glyphs at x = x0, x0 + 16, ... along the top
+// edge.
+void DrawDigits(const AssetTable& assets, int value, int count, int x0);
 
 // Every frame, in every scene, after every other caption but the game-over one.
-void DrawHud(GameState& state, const AssetTable& assets);
+void DrawHud(const GameState& state, const AssetTable& assets);
+
+// Right after the HUD is drawn: `hudDigits` keeps the digits it showed, the
+// score's seven and then the progress's four over the first of them.
+void RecordHudDigits(GameState& state);

@@ -2,8 +2,8 @@
 // rising thresholds: 10,000, then 20,000 more, 30,000 more, and so on.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Adds a coin's points. A score that would pass the largest int stays there.
 void AddScore(GameState& state, int points);

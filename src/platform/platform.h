@@ -8,13 +8,18 @@
 // Conventions every backend keeps:
 // - Failures are silent. A file that cannot be read yields a handle that
 //   draws or plays nothing; no operation ever prints, throws or aborts.
-// - Coordinates are pixels of a fixed 640 x 480 drawing area, x right, y down.
+// - Coordinates are pixels of a fixed kScreenWidth x kScreenHeight drawing
+//   area, x right, y down.
 // - Angles are radians; positive turns from +x towards +y (clockwise on screen).
 // - Nothing here reads the wall clock on the game's behalf except PresentFrame,
 //   and only to pace; the game's time is its frame count.
 #pragma once
 
 #include <cstdint>
+
+// The drawing area every backend provides, whatever the window's size.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
 
 // ---- Window and lifetime --------------------------------------------------
 

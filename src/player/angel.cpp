@@ -1,15 +1,13 @@
 #include "player/angel.h"
 
-#include <cmath>
 
 #include "platform/platform.h"
-#include "shell/pixels.h"
+#include "state/field.h"
+#include "state/pixels.h"
 
 namespace {
 
 constexpr double kSteerSpeed = 6.0;
-constexpr double kScreenWidth = 640.0;
-constexpr double kScreenHeight = 480.0;
 constexpr int kHalfSize = 16;
 
 constexpr int kFlyingTile = 0;
@@ -73,11 +71,11 @@ void ClampAngel(GameState& state) {
     state.playerX = kScreenWidth;
   }
   if (state.playerY < 0.0) state.playerY = 0.0;
-  if (state.playerY > kScreenHeight && state.lives >= 0) state.playerY = kScreenHeight;
+  if (state.playerY > kScreenHeight && !LastLifeLost(state)) state.playerY = kScreenHeight;
 }
 
 void DrawAngel(const GameState& state, const AssetTable& assets) {
-  if (state.lives >= 0 && state.flashPhase == 0) {
+  if (!LastLifeLost(state) && state.flashPhase == 0) {
     for (int level = 0; level < 3; ++level) {
       if (state.chargeFrames >= kFlashLevels[level]) {
         const Tint& t = kFlashTints[level];
@@ -88,7 +86,7 @@ void DrawAngel(const GameState& state, const AssetTable& assets) {
 
   int tile = kFlyingTile;
   bool shown = true;
-  if ((state.invincibleTimer != 0 && state.lives < 0) || state.scene == GameOver) {
+  if ((state.invincibleTimer != 0 && LastLifeLost(state)) || state.scene == GameOver) {
     tile = kFallingTile;
   } else {
     if (state.chargeFrames > 0) tile = kChargingTile;
@@ -104,6 +102,5 @@ void DrawAngel(const GameState& state, const AssetTable& assets) {
 }
 
 void MoveAngel(GameState& state) {
-  state.playerX += std::cos(state.playerHeading) * state.playerSpeed;
-  state.playerY += std::sin(state.playerHeading) * state.playerSpeed;
+  StepAlong(state.playerX, state.playerY, state.playerHeading, state.playerSpeed);
 }

@@ -3,8 +3,8 @@
 // flash, the blink after a hit, the fall after the last one).
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Sets heading and speed from this frame's direction keys. Only while the angel
 // lives and the game runs unpaused; it does not move the angel.

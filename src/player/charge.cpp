@@ -4,8 +4,8 @@
 
 #include "platform/platform.h"
 #include "player/projectiles.h"
-#include "shell/input.h"
-#include "shell/pixels.h"
+#include "state/input.h"
+#include "state/pixels.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ constexpr double kBeamSpacing = 12;
 constexpr Shot kBeamArrow = {0, 0, 640, Arrow, 99};
 
 void Fire(GameState& state, double x, double y, const Shot& shot) {
-  Projectile& slot = state.ProjectilePool[FindFreeProjectile(state.ProjectilePool)];
+  Projectile& slot = state.ProjectilePool[FindFreeSlot(state.ProjectilePool)];
   InitProjectile(slot, x + shot.dx, y, shot.heading, shot.speed, shot.kind, shot.damage);
 }
 

@@ -4,8 +4,8 @@
 // game is not paused.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // What a release fires, by chargeFrames at that moment.
 enum class ChargeBand {

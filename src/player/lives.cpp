@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "platform/platform.h"
-#include "storage/record_file.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ void UpdateInvincibility(GameState& state) {
     ++state.invincibleTimer;
   }
   if (state.invincibleTimer > kInvincibleFrames) {
-    if (state.lives < 0) state.scene = GameOver;
+    if (LastLifeLost(state)) state.scene = GameOver;
     state.invincibleTimer = 0;
   }
 }
@@ -30,23 +29,21 @@ bool BulletTouchesAngel(const GameState& state, const Projectile& bullet) {
          state.playerY - kHitHalfSize < bullet.y && bullet.y < state.playerY + kHitHalfSize;
 }
 
-void HitAngel(GameState& state, const AssetTable& assets) {
+bool HitAngel(GameState& state, const AssetTable& assets) {
   if (state.lives == 0) {
-    // The record is written first, so the score is safe whatever happens
-    // during the fall.
-    UpdateRecordFile(state.score);
     state.playerHeading = kPi / 2;
     state.playerSpeed = kFallSpeed;
     state.invincibleTimer = 1;
-    state.lives = -1;
+    state.lives = kLastLifeLost;
     PlayEffect(assets.lastLifeSound);
     PlayTune(kGameOverJingle, TunePlay::Once);
-  } else {
-    // Also reached once the fall has ended (lives -1 and the timer back at 0
-    // on the game-over frame): the count goes on down with nothing else.
-    // Stops at the bottom of int, which only a loaded count comes near.
-    if (state.lives > std::numeric_limits<int>::min()) --state.lives;
-    state.invincibleTimer = 1;
-    PlayEffect(assets.lifeLostSound);
+    return true;
   }
+  // Also reached once the fall has ended (lives -1 and the timer back at 0 on
+  // the game-over frame): the count goes on down with nothing else.
+  // Stops at the bottom of int, which only a loaded count comes near.
+  if (state.lives > std::numeric_limits<int>::min()) --state.lives;
+  state.invincibleTimer = 1;
+  PlayEffect(assets.lifeLostSound);
+  return false;
 }

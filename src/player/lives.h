@@ -2,8 +2,8 @@
 // and the last hit that ends the game.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Every frame of unpaused play, alive or dead, before the projectiles age:
 // counts the frames since the last hit, and 120 frames after it makes the
@@ -16,6 +16,5 @@ void UpdateInvincibility(GameState& state);
 bool BulletTouchesAngel(const GameState& state, const Projectile& bullet);
 
 // One touching bullet: a spare life lost, or with none left the end of the game
-// (the score offered to the record file, the fall, the death sound and the
-// jingle).
-void HitAngel(GameState& state, const AssetTable& assets);
+// (the fall, the death sound and the jingle), which returns true.
+bool HitAngel(GameState& state, const AssetTable& assets);

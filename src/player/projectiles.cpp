@@ -1,22 +1,17 @@
 #include "player/projectiles.h"
 
-#include <cmath>
 #include <limits>
 
 #include "platform/platform.h"
 #include "player/lives.h"
-#include "shell/pixels.h"
+#include "state/field.h"
+#include "state/pixels.h"
 
 namespace {
 
 // A lance is made at age 1, and this frame's ageing already makes it 2, so it
 // is gone when it reaches 6: four frames of play.
 constexpr int kLanceEndAge = 6;
-
-constexpr double kFieldLeft = -32.0;
-constexpr double kFieldRight = 672.0;
-constexpr double kFieldTop = -32.0;
-constexpr double kFieldBottom = 512.0;
 
 // The picture of a live kind; false for Free and for any value outside the
 // three, which only a hand-made state can hold.
@@ -42,14 +37,8 @@ void InitProjectile(Projectile& record, double x, double y, double heading, doub
   record.age = 1;
 }
 
-int FindFreeProjectile(const Projectile (&pool)[kProjectileSlots]) {
-  for (int slot = 0; slot < kProjectileSlots; ++slot) {
-    if (pool[slot].kind == Free) return slot;
-  }
-  return 0;
-}
-
-void AgeProjectiles(GameState& state, const AssetTable& assets) {
+bool AgeProjectiles(GameState& state, const AssetTable& assets) {
+  bool lastLifeLost = false;
   for (Projectile& p : state.ProjectilePool) {
     // Free slots age too, harmlessly; the cap only keeps a record that has
     // sat free for years from overflowing.
@@ -57,16 +46,15 @@ void AgeProjectiles(GameState& state, const AssetTable& assets) {
     if (p.age == kLanceEndAge && p.kind == Lance) p.kind = Free;
     // A bullet that touches the angel flies on; the invincibility its hit
     // starts keeps it and every later slot from hitting again.
-    if (BulletTouchesAngel(state, p)) HitAngel(state, assets);
+    if (BulletTouchesAngel(state, p) && HitAngel(state, assets)) lastLifeLost = true;
   }
+  return lastLifeLost;
 }
 
 void CullProjectiles(Projectile (&pool)[kProjectileSlots]) {
   for (Projectile& p : pool) {
     if (p.kind == Free) continue;
-    if (p.x < kFieldLeft || p.x > kFieldRight || p.y < kFieldTop || p.y > kFieldBottom) {
-      p.kind = Free;
-    }
+    if (IsOutside(kProjectileField, p.x, p.y)) p.kind = Free;
   }
 }
 
@@ -81,7 +69,6 @@ void DrawProjectiles(const Projectile (&pool)[kProjectileSlots], const AssetTabl
 void MoveProjectiles(Projectile (&pool)[kProjectileSlots]) {
   for (Projectile& p : pool) {
     if (p.kind == Free) continue;
-    p.x += std::cos(p.heading) * p.speed;
-    p.y += std::sin(p.heading) * p.speed;
+    StepAlong(p.x, p.y, p.heading, p.speed);
   }
 }

@@ -15,9 +15,10 @@
 #include "player/charge.h"
 #include "player/lives.h"
 #include "player/projectiles.h"
-#include "shell/input.h"
 #include "shell/scenes.h"
 #include "shell/sky.h"
+#include "state/input.h"
+#include "storage/record_file.h"
 
 void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed) {
   SeedRandom(seed);
@@ -28,9 +29,10 @@ void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed) {
 
 namespace {
 
-// One frame of unpaused play, step by step.
-void RunPlayLogic(GameState& state, const AssetTable& assets) {
-  if (state.lives >= 0) {
+// One frame of unpaused play, step by step. True when a bullet took the last
+// life in this frame.
+bool RunPlayLogic(GameState& state, const AssetTable& assets) {
+  if (!LastLifeLost(state)) {
     SteerAngel(state);
     UpdateCharge(state, assets);
   }
@@ -38,8 +40,8 @@ void RunPlayLogic(GameState& state, const AssetTable& assets) {
   SpawnWave(state);
   UpdateEnemies(state, assets);
   UpdateInvincibility(state);
-  AgeProjectiles(state, assets);
-  if (state.lives >= 0) CollectCoins(state, assets);
+  const bool gameLost = AgeProjectiles(state, assets);
+  if (!LastLifeLost(state)) CollectCoins(state, assets);
   ClampAngel(state);
   HitEnemies(state, assets);
   CullProjectiles(state.ProjectilePool);
@@ -47,46 +49,56 @@ void RunPlayLogic(GameState& state, const AssetTable& assets) {
   CullEnemies(state.EnemyPool);
   CheckExtend(state, assets);
   UpdateProgress(state);
+  return gameLost;
 }
 
 // Exactly one branch per frame. A scene or pause set by a step of the play
-// logic does not cut the rest of that list short.
-void RunSceneLogic(GameState& state, const AssetTable& assets) {
+// logic does not cut the rest of that list short. True when the game was lost
+// in this frame.
+bool RunSceneLogic(GameState& state, const AssetTable& assets) {
   if (state.scene == Title) {
     if (PressedThisFrame(state, Button::Z)) StartNewGame(state, assets);
   } else if (state.scene == Play && state.paused != 0) {
     HandlePause(state);
   } else if (state.scene == Play) {
-    RunPlayLogic(state, assets);
+    return RunPlayLogic(state, assets);
   } else if (state.scene == GameOver) {
     // Held, not pressed: a charge still held when the game ended leaves the
     // game-over screen at once.
     if (Held(state, Button::Z)) LeaveGameOver(state);
   }
+  return false;
 }
 
-// Back to front, with the scene and pause the logic left.
+}  // namespace
+
 void DrawFrame(GameState& state, const AssetTable& assets) {
   DrawSky(state);
-  ScrollClouds(state, assets);
+  DrawClouds(state, assets);
+  ScrollClouds(state);
   DrawStageFade(state);
+  SwitchSky(state);
   if (state.scene == Title) {
     DrawTitle(assets);
   } else {
     DrawAngel(state, assets);
     DrawEnemies(state, assets);
     DrawCoins(state.CoinPool, assets);
-    const int extendMarker = UpdateEffects(state, assets);
+    DrawEffects(state, assets);
     DrawProjectiles(state.ProjectilePool, assets);
-    DrawExtendCaption(state, assets, extendMarker);
+    DrawExtendCaption(state, assets);
+    AgeEffects(state);
   }
   if (state.paused != 0) DrawCaption(assets, kPauseCaption);
-  if (state.scene == Play) UpdateStage(state, assets);
+  if (state.scene == Play) {
+    AdvanceStageFade(state);
+    DrawStageCaption(state, assets);
+    RaiseStage(state, assets);
+  }
   DrawHud(state, assets);
+  RecordHudDigits(state);
   if (state.scene == GameOver) DrawCaption(assets, kGameOverCaption);
 }
-
-}  // namespace
 
 bool RunFrame(GameState& state, const AssetTable& assets) {
   // Escape ends the program before anything of this frame happens, so a game
@@ -94,7 +106,10 @@ bool RunFrame(GameState& state, const AssetTable& assets) {
   if (IsKeyDown(kKeyEscape) != 0) return false;
   ClearBackBuffer();
   SampleInput(state);
-  RunSceneLogic(state, assets);
+  const bool gameLost = RunSceneLogic(state, assets);
+  // The one place the game writes to disk: the final score, as the last hit
+  // left it, before the frame is drawn.
+  if (gameLost) UpdateRecordFile(state.score);
   DrawFrame(state, assets);
   PresentFrame();
   // Motion comes after the present, so every step of the next frame sees

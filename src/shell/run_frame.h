@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 inline constexpr const char* kWindowCaption = "Corvanet ver1.03";
 
@@ -14,6 +14,13 @@ inline constexpr const char* kWindowCaption = "Corvanet ver1.03";
 // drawing to the back buffer. The seed comes from outside: the clock for the
 // player, a chosen value for the simulator and tests.
 void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed);
+
+// The drawing of one frame, back to front, from the state the logic left.
+// Each drawing step reads the state alone; the few counters that live by
+// drawn frames (clouds, the sky's switch, effects, the stage's transition, the
+// HUD's digits) are advanced by their own steps right beside their drawing,
+// where nothing drawn later reads them.
+void DrawFrame(GameState& state, const AssetTable& assets);
 
 // One frame over the state, drawing and playing from the asset table. Returns
 // false when the loop ends here: Escape was down at the top of the frame, or

@@ -1,7 +1,7 @@
 #include "shell/scenes.h"
 
 #include "platform/platform.h"
-#include "shell/input.h"
+#include "state/input.h"
 
 namespace {
 

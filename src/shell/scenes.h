@@ -2,8 +2,8 @@
 // them, and the resets that start and end a game.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Frees every slot of every pool. Only the fields that mark a slot free, and
 // those a fresh game must not inherit, are cleared; the rest keep their values.

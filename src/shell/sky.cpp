@@ -25,8 +25,6 @@ const Sky& CurrentSky(const GameState& state) {
   return kSkies[state.skyIndex < kSkyCount ? state.skyIndex : kSkyCount - 1];
 }
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr int kUpperRowY = 289;
 constexpr int kLowerRowY = 385;
 constexpr int kCloudWidth = 72;
@@ -46,6 +44,12 @@ int Scrolled(int x, int step) {
   return x;
 }
 
+// Only the rises to evening and to night fade; the others just blink the
+// caption.
+bool FadeRuns(const GameState& state) {
+  return state.stageFadeTimer > 0 && (state.stage == 2 || state.stage == 4);
+}
+
 int FadeOpacity(int timer) {
   // Only a timer loaded from outside runs past the end; it shows the end.
   if (timer > kTransitionFrames) timer = kTransitionFrames;
@@ -60,31 +64,46 @@ void DrawSky(const GameState& state) {
   FillBox(0, 0, kScreenWidth, kScreenHeight, MakeColour(sky.red, sky.green, sky.blue));
 }
 
-void ScrollClouds(GameState& state, const AssetTable& assets) {
+void DrawClouds(const GameState& state, const AssetTable& assets) {
   const PictureHandle* tiles = CurrentSky(state).clouds(assets);
   for (int i = 0; i < kClouds; ++i) {
     DrawPicture(state.cloudUpperX[i], kUpperRowY, tiles[0]);
     DrawPicture(state.cloudLowerX[i], kLowerRowY, tiles[1]);
+  }
+}
+
+void ScrollClouds(GameState& state) {
+  for (int i = 0; i < kClouds; ++i) {
     state.cloudUpperX[i] = Scrolled(state.cloudUpperX[i], 1);
     state.cloudLowerX[i] = Scrolled(state.cloudLowerX[i], 2);
   }
 }
 
-void DrawStageFade(GameState& state) {
-  const int timer = state.stageFadeTimer;
-  if (timer <= 0 || (state.stage != 2 && state.stage != 4)) return;
-  SetBlendAlpha(kBlendAlpha, FadeOpacity(timer));
+void DrawStageFade(const GameState& state) {
+  if (!FadeRuns(state)) return;
+  SetBlendAlpha(kBlendAlpha, FadeOpacity(state.stageFadeTimer));
   FillBox(0, 0, kScreenWidth, kScreenHeight, MakeColour(0, 0, 0));
-  if (timer == kFadeHalf) state.skyIndex = state.stage == 2 ? 1 : 2;
   SetBlendAlpha(kBlendNone, 255);
 }
 
-void UpdateStage(GameState& state, const AssetTable& assets) {
+void SwitchSky(GameState& state) {
+  if (FadeRuns(state) && state.stageFadeTimer == kFadeHalf) {
+    state.skyIndex = state.stage == 2 ? 1 : 2;
+  }
+}
+
+void AdvanceStageFade(GameState& state) {
   if (state.stageFadeTimer > 0) {
     // Ends after its last frame; a loaded timer past the end ends at once.
     state.stageFadeTimer = state.stageFadeTimer >= kTransitionFrames ? 0 : state.stageFadeTimer + 1;
   }
+}
+
+void DrawStageCaption(const GameState& state, const AssetTable& assets) {
   if (state.stageFadeTimer % 3 != 0) DrawCaption(assets, kStageCaption);
+}
+
+void RaiseStage(GameState& state, const AssetTable& assets) {
   // One rise per frame: a jump of several thousands catches up frame by frame.
   if (state.stage < state.progress / 1000) {
     state.stage += 1;

@@ -3,22 +3,31 @@
 // night.
 #pragma once
 
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 
 // Fills the screen with the current sky's colour. First thing drawn.
 void DrawSky(const GameState& state);
 
-// Draws both cloud rows where the last frame left them, then moves the upper
-// row 1 and the lower row 2 pixels left, wrapping each cloud round the
-// 720-pixel band. Runs in every scene, paused or not.
-void ScrollClouds(GameState& state, const AssetTable& assets);
+// Both cloud rows where the last frame left them, in the current sky's tiles.
+void DrawClouds(const GameState& state, const AssetTable& assets);
 
-// Darkens the sky and clouds while the second or fourth stage rise runs, and
-// switches the sky at the darkest frame, where the change cannot be seen.
-void DrawStageFade(GameState& state);
+// Right after they are drawn: moves the upper row 1 and the lower row 2 pixels
+// left, wrapping each cloud round the 720-pixel band. Every scene, paused or
+// not.
+void ScrollClouds(GameState& state);
 
-// Only in the Play scene, paused or not: advances a running transition, blinks
-// its caption, and raises the stage by one when progress has passed the next
+// Darkens the sky and clouds while the second or fourth stage rise runs.
+void DrawStageFade(const GameState& state);
+
+// Right after the fade is drawn: switches the sky at the darkest frame, where
+// the change cannot be seen.
+void SwitchSky(GameState& state);
+
+// The stage steps, only in the Play scene, paused or not, in this order: the
+// running transition advances a frame, its caption blinks with it, and the
+// stage rises by one (with its sound) when progress has passed the next
 // thousand.
-void UpdateStage(GameState& state, const AssetTable& assets);
+void AdvanceStageFade(GameState& state);
+void DrawStageCaption(const GameState& state, const AssetTable& assets);
+void RaiseStage(GameState& state, const AssetTable& assets);

@@ -14,6 +14,7 @@
 
 #include "coin_frames.h"
 #include "enemies/damage.h"
+#include "enemies/kinds.h"
 #include "game_frames.h"
 #include "loot/coins.h"
 #include "platform/platform.h"
@@ -118,7 +119,7 @@ TEST_F(CoinBurst, EachCoinDrawsItsXOffsetThenItsYOffsetThenItsDrift) {
     // Kind 2 bursts into ten coins.
     state.EnemyPool[1] = Sitting(kEx, kEy, 0, 2);
     SeedRandom(kSeed);
-    BurstCoins(state, c.angelX, c.angelY, 1);
+    BurstCoins(state, c.angelX, c.angelY, 1, KindOf(2).coins);
     const int after = RandomUpTo(1000000);
 
     SeedRandom(kSeed);
@@ -173,7 +174,7 @@ TEST_F(CoinBurst, InitCoinStartsAFreshDriftingCoinAndLeavesItsHeading) {
   }
 }
 
-TEST_F(CoinBurst, FindFreeCoinTakesTheFirstFreeSlotOrElseSlotZero) {
+TEST_F(CoinBurst, FindFreeSlotTakesTheFirstFreeSlotOrElseSlotZero) {
   const struct {
     int takenBelow;  // slots 0 .. takenBelow - 1 in use
     bool lastTaken;
@@ -187,7 +188,7 @@ TEST_F(CoinBurst, FindFreeCoinTakesTheFirstFreeSlotOrElseSlotZero) {
       state.CoinPool[slot].tier = slot < c.takenBelow ? 2 : 0;
     }
     if (c.lastTaken) state.CoinPool[kCoinSlots - 1].tier = 3;
-    EXPECT_EQ(FindFreeCoin(state.CoinPool), c.found) << c.takenBelow << " taken";
+    EXPECT_EQ(FindFreeSlot(state.CoinPool), c.found) << c.takenBelow << " taken";
   }
 }
 
@@ -200,7 +201,7 @@ TEST_F(CoinBurst, ABurstIntoAFullPoolLeavesOnlyItsLastCoinInSlotZero) {
   }
   state.EnemyPool[1] = Sitting(kEx, kEy, 0, 1);  // four coins
   SeedRandom(kSeed);
-  BurstCoins(state, kEx, kEy, 1);
+  BurstCoins(state, kEx, kEy, 1, KindOf(1).coins);
 
   SeedRandom(kSeed);
   int ox = 0, oy = 0;

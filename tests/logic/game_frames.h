@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 #include "support/temp_dir.h"
 
 namespace gametest {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
+#include "state/game_state.h"
+#include "state/input.h"
 
 namespace {
 

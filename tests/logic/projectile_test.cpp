@@ -44,7 +44,7 @@ TEST(ProjectilePool, TheFirstFreeSlotOrSlotZeroWhenFull) {
     const bool empty = std::string(c.what) == "empty";
     for (Projectile& p : pool) p.kind = empty ? Free : EnemyBullet;
     for (int slot : c.free) pool[slot].kind = Free;
-    EXPECT_EQ(FindFreeProjectile(pool), c.slot);
+    EXPECT_EQ(FindFreeSlot(pool), c.slot);
   }
 }
 

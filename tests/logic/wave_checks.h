@@ -5,7 +5,7 @@
 #include <string>
 
 #include "enemies/wave_table.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace wavetest {
 

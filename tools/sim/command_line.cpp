@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "sim/events.h"
 #include "sim/files.h"
 #include "sim/input_script.h"

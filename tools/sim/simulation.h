@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "shell/asset_table.h"
-#include "shell/game_state.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
 #include "sim/input_script.h"
 
 namespace sim {

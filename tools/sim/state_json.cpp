@@ -34,10 +34,18 @@ struct Field {
 };
 
 // ---- The field tables -----------------------------------------------------------
-// One line per field of game_state.h, in its order. The size checks fire when
-// a record changes, as a reminder that a new field needs its line here too.
+// One line per field of game_state.h, in its order. Each record's member
+// count is checked by unpacking it into exactly as many names as it has
+// fields (an array counts as one): a new field anywhere, padding included,
+// stops the build until it has its line here.
 
-static_assert(sizeof(GameState) == 88624, "GameState changed: update kStateFields and the pools");
+[[maybe_unused]] void StateHasItsFields(GameState& s) {
+  [[maybe_unused]] auto& [scene, paused, up, down, left, right, z, x, q, zWas, xWas, qWas,
+                          playerX, playerY, heading, speed, flashPhase, chargeFrames, lives,
+                          invincibleTimer, progress, progressTimer, stage, stageFadeTimer,
+                          skyIndex, cloudUpperX, cloudLowerX, score, nextExtendScore,
+                          extendCount, hudDigits, enemies, effects, projectiles, coins] = s;
+}
 const Field<GameState> kStateFields[] = {
     {"scene", &GameState::scene},
     {"paused", &GameState::paused},
@@ -72,7 +80,9 @@ const Field<GameState> kStateFields[] = {
     {"hudDigits", Array<&GameState::hudDigits>()},
 };
 
-static_assert(sizeof(Enemy) == 56, "Enemy changed: update kEnemyFields");
+[[maybe_unused]] void EnemyHasItsFields(Enemy& e) {
+  [[maybe_unused]] auto& [x, y, heading, speed, aimHeading, hp, kind, age] = e;
+}
 const Field<Enemy> kEnemyFields[] = {
     {"x", &Enemy::x},
     {"y", &Enemy::y},
@@ -84,7 +94,9 @@ const Field<Enemy> kEnemyFields[] = {
     {"age", &Enemy::age},
 };
 
-static_assert(sizeof(Effect) == 24, "Effect changed: update kEffectFields");
+[[maybe_unused]] void EffectHasItsFields(Effect& e) {
+  [[maybe_unused]] auto& [x, y, timer, kind] = e;
+}
 const Field<Effect> kEffectFields[] = {
     {"x", &Effect::x},
     {"y", &Effect::y},
@@ -92,7 +104,9 @@ const Field<Effect> kEffectFields[] = {
     {"kind", &Effect::kind},
 };
 
-static_assert(sizeof(Projectile) == 48, "Projectile changed: update kProjectileFields");
+[[maybe_unused]] void ProjectileHasItsFields(Projectile& p) {
+  [[maybe_unused]] auto& [x, y, heading, speed, kind, age, damage] = p;
+}
 const Field<Projectile> kProjectileFields[] = {
     {"x", &Projectile::x},
     {"y", &Projectile::y},
@@ -103,7 +117,9 @@ const Field<Projectile> kProjectileFields[] = {
     {"damage", &Projectile::damage},
 };
 
-static_assert(sizeof(Coin) == 56, "Coin changed: update kCoinFields");
+[[maybe_unused]] void CoinHasItsFields(Coin& c) {
+  [[maybe_unused]] auto& [x, y, tier, age, homing, vx, vy, heading] = c;
+}
 const Field<Coin> kCoinFields[] = {
     {"x", &Coin::x},
     {"y", &Coin::y},

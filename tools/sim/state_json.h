@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace sim {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "soak/soak_player.h"
 
 namespace soak {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "sim/input_script.h"
 
 namespace soak {

@@ -55,63 +55,27 @@ void RecordPicture(Op op, std::initializer_list<int> ints, double real, PictureH
 
 }  // namespace
 
-const char* OpName(Op op) {
-  switch (op) {
-    case Op::SetWindowedMode: return "SetWindowedMode";
-    case Op::SetWindowCaption: return "SetWindowCaption";
-    case Op::InitPlatform: return "InitPlatform";
-    case Op::ShutdownPlatform: return "ShutdownPlatform";
-    case Op::PumpMessages: return "PumpMessages";
-    case Op::IsKeyDown: return "IsKeyDown";
-    case Op::ReadPadBits: return "ReadPadBits";
-    case Op::LoadPicture: return "LoadPicture";
-    case Op::LoadPictureGrid: return "LoadPictureGrid";
-    case Op::LoadEffectSound: return "LoadEffectSound";
-    case Op::SetEffectVolume: return "SetEffectVolume";
-    case Op::PlayEffect: return "PlayEffect";
-    case Op::PlayTune: return "PlayTune";
-    case Op::StopTune: return "StopTune";
-    case Op::SelectBackBuffer: return "SelectBackBuffer";
-    case Op::ClearBackBuffer: return "ClearBackBuffer";
-    case Op::PresentFrame: return "PresentFrame";
-    case Op::DrawPicture: return "DrawPicture";
-    case Op::DrawPictureRotated: return "DrawPictureRotated";
-    case Op::FillBox: return "FillBox";
-    case Op::FillDisc: return "FillDisc";
-    case Op::SetBlendAlpha: return "SetBlendAlpha";
-    case Op::SetTint: return "SetTint";
-  }
-  return "?";
-}
+namespace {
 
-OpGroup GroupOf(Op op) {
-  switch (op) {
-    case Op::SetWindowedMode:
-    case Op::SetWindowCaption:
-    case Op::InitPlatform:
-    case Op::ShutdownPlatform:
-    case Op::PumpMessages: return OpGroup::Lifetime;
-    case Op::IsKeyDown:
-    case Op::ReadPadBits: return OpGroup::Input;
-    case Op::LoadPicture:
-    case Op::LoadPictureGrid:
-    case Op::LoadEffectSound: return OpGroup::Load;
-    case Op::SetEffectVolume:
-    case Op::PlayEffect:
-    case Op::PlayTune:
-    case Op::StopTune: return OpGroup::Sound;
-    case Op::SelectBackBuffer:
-    case Op::ClearBackBuffer:
-    case Op::PresentFrame:
-    case Op::DrawPicture:
-    case Op::DrawPictureRotated:
-    case Op::FillBox:
-    case Op::FillDisc:
-    case Op::SetBlendAlpha:
-    case Op::SetTint: return OpGroup::Draw;
-  }
-  return OpGroup::Lifetime;
-}
+struct OpInfo {
+  const char* name;
+  OpGroup group;
+  const char* layout;
+};
+
+constexpr OpInfo kOps[] = {
+#define CORVANET_OP_INFO(name, group, layout) {#name, OpGroup::group, layout},
+    CORVANET_RECORDED_OPERATIONS(CORVANET_OP_INFO)
+#undef CORVANET_OP_INFO
+};
+
+const OpInfo& InfoOf(Op op) { return kOps[static_cast<int>(op)]; }
+
+}  // namespace
+
+const char* OpName(Op op) { return InfoOf(op).name; }
+OpGroup GroupOf(Op op) { return InfoOf(op).group; }
+const char* LayoutOf(Op op) { return InfoOf(op).layout; }
 
 void RecordGroups(std::initializer_list<OpGroup> groups) {
   RecordNothing();

@@ -16,42 +16,56 @@
 
 namespace headless {
 
-// The platform operations this backend records. SeedRandom, RandomUpTo and
-// MakeColour are shared by every backend and not recorded: they have no effect
-// outside the game, and a seed reproduces their results.
-enum class Op {
-  SetWindowedMode, SetWindowCaption, InitPlatform, ShutdownPlatform, PumpMessages,
-  IsKeyDown, ReadPadBits, LoadPicture, LoadPictureGrid, LoadEffectSound,
-  SetEffectVolume, PlayEffect, PlayTune, StopTune, SelectBackBuffer,
-  ClearBackBuffer, PresentFrame, DrawPicture, DrawPictureRotated, FillBox,
-  FillDisc, SetBlendAlpha, SetTint,
-};
-
-// The operation's name as the header spells it.
-const char* OpName(Op op);
-
 // What a recorded call touches, so a reader can keep only what it needs.
 enum class OpGroup { Lifetime, Input, Load, Sound, Draw };
-OpGroup GroupOf(Op op);
 
-// One recorded call. Which fields mean something depends on `op`:
-//   DrawPicture        ints {x, y}, file
-//   DrawPictureRotated ints {x, y}, real angle, file
-//   FillBox            ints {x1, y1, x2, y2, colour}
-//   FillDisc           ints {x, y, radius, colour}
-//   SetBlendAlpha      ints {mode, opacity}
-//   SetTint            ints {r, g, b}
-//   SetEffectVolume    ints {volume}, file (the sound's path)
-//   PlayEffect         file (the sound's path)
-//   PlayTune           file (the tune's path), ints {0 loop, 1 once}
-//   IsKeyDown          ints {scanCode, answer}
-//   ReadPadBits        ints {bits}
-//   LoadPicture        file
-//   LoadPictureGrid    file, ints {tileCount, columns, rows, width, height}
-//   LoadEffectSound    file, ints {voices}
-//   PumpMessages       ints {answer}
-// `file` is empty and `tile` is -1 where they do not apply; for pictures `tile`
-// is the sheet tile, or -1 for a single picture. A handle below 0 is recorded
+// Every operation this backend records, once: its name as platform.h spells
+// it, its group, and the layout of its arguments in a Call, which is also the
+// order a reader shows them in:
+//   i  the next of `ints`          f  `file`         r  `real`
+//   c  the next int, a Colour      l  the next int, 0 for TunePlay::Loop, 1 Once
+//   p  `file` of a picture, with `tile` when it is one tile of a sheet
+// SeedRandom, RandomUpTo and MakeColour are shared by every backend and not
+// recorded: they have no effect outside the game, and a seed reproduces their
+// results.
+#define CORVANET_RECORDED_OPERATIONS(X)       \
+  X(SetWindowedMode, Lifetime, "i")           \
+  X(SetWindowCaption, Lifetime, "f")          \
+  X(InitPlatform, Lifetime, "")               \
+  X(ShutdownPlatform, Lifetime, "")           \
+  X(PumpMessages, Lifetime, "i")              \
+  X(IsKeyDown, Input, "ii")                   \
+  X(ReadPadBits, Input, "i")                  \
+  X(LoadPicture, Load, "f")                   \
+  X(LoadPictureGrid, Load, "fiiiii")          \
+  X(LoadEffectSound, Load, "fi")              \
+  X(SetEffectVolume, Sound, "if")             \
+  X(PlayEffect, Sound, "f")                   \
+  X(PlayTune, Sound, "fl")                    \
+  X(StopTune, Sound, "")                      \
+  X(SelectBackBuffer, Draw, "")               \
+  X(ClearBackBuffer, Draw, "")                \
+  X(PresentFrame, Draw, "")                   \
+  X(DrawPicture, Draw, "iip")                 \
+  X(DrawPictureRotated, Draw, "iirp")         \
+  X(FillBox, Draw, "iiiic")                   \
+  X(FillDisc, Draw, "iiic")                   \
+  X(SetBlendAlpha, Draw, "ii")                \
+  X(SetTint, Draw, "iii")
+
+enum class Op {
+#define CORVANET_OP_ENUM(name, group, layout) name,
+  CORVANET_RECORDED_OPERATIONS(CORVANET_OP_ENUM)
+#undef CORVANET_OP_ENUM
+};
+
+// The operation's name as the header spells it, its group and its layout.
+const char* OpName(Op op);
+OpGroup GroupOf(Op op);
+const char* LayoutOf(Op op);
+
+// One recorded call, its arguments laid out as LayoutOf(op) says. `file` is
+// empty and `tile` is -1 where they do not apply. A handle below 0 is recorded
 // with an empty file.
 struct Call {
   Op op;

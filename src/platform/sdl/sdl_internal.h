@@ -10,9 +10,6 @@
 
 namespace sdl_backend {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-
 // ---- window.cpp: the live objects, null outside InitPlatform/ShutdownPlatform.
 SDL_Window* Window();
 SDL_Renderer* Renderer();

@@ -4,7 +4,7 @@
 // between two samplings is not seen at all.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // Reads the pad bits exactly once and sets the seven held flags from them.
 void SampleInput(GameState& state);

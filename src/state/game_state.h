@@ -2,8 +2,8 @@
 //
 // Created once, zero-filled, given its start-up values, and handed by reference
 // to every step of the frame. The pools are fixed arrays inside it: nothing is
-// allocated after start-up. Each subsystem owns the fields it defines and only
-// reads the others.
+// allocated after start-up. Most fields have one writer, the subsystem named
+// beside them; where another writes too, the note says who and why.
 #pragma once
 
 #include <cstdint>
@@ -84,25 +84,28 @@ constexpr int kHudDigits = 7;
 // ---- The state record ---------------------------------------------------------------
 
 struct GameState {
-  // Scenes
+  // Scenes (shell/scenes.cpp). The angel's steps move the game on too:
+  // player/charge.cpp pauses on X, player/lives.cpp ends the game.
   int scene;   // Scene
   int paused;  // 1 while a game is paused
 
-  // Input: this frame's flags and the buttons' previous-frame latches
+  // Input (state/input.cpp): this frame's flags and the buttons'
+  // previous-frame latches
   int upHeld, downHeld, leftHeld, rightHeld;
   int zHeld, xHeld, qHeld;
   int zWasHeld, xWasHeld, qWasHeld;
 
-  // The angel
+  // The angel (player/). A new game resets it (shell/scenes.cpp), and an
+  // extra life adds to `lives` (loot/score.cpp).
   double playerX, playerY;
   double playerHeading;
   double playerSpeed;
   int flashPhase;  // 0..4, the charge flash's counter
   int chargeFrames;
-  int lives;  // spare lives; -1 after the last hit
+  int lives;  // spare lives; kLastLifeLost after the last hit, see LastLifeLost
   int invincibleTimer;
 
-  // Progress and stages
+  // Progress (enemies/progress.cpp) and stages (shell/sky.cpp)
   int progress;  // 0..5000
   int progressTimer;
   int stage;  // 0..5
@@ -111,18 +114,25 @@ struct GameState {
   int cloudUpperX[kClouds];
   int cloudLowerX[kClouds];
 
-  // Score
+  // Score (loot/score.cpp) and the digits the HUD last showed (loot/hud.cpp)
   int score;
   int nextExtendScore;
   int extendCount;
-  int hudDigits[kHudDigits];
+  int hudDigits[kHudDigits];  // the score's digits, then the progress's over the first four
 
-  // Pools
+  // Pools: each record's section above says which subsystem keeps it
   Enemy EnemyPool[kEnemySlots];
   Effect EffectPool[kEffectSlots];
   Projectile ProjectilePool[kProjectileSlots];
   Coin CoinPool[kCoinSlots];
 };
+
+// The last hit sets `lives` to this; the angel then falls, collects nothing,
+// is steered by nothing and is drawn falling. A bullet met on the very frame
+// the fall ends counts `lives` one further down, so every negative count means
+// the same.
+constexpr int kLastLifeLost = -1;
+inline bool LastLifeLost(const GameState& state) { return state.lives < 0; }
 
 // Zero-fills the record and gives it the values it has when the program
 // starts: the title screen, every latch 0, the cloud rows 72 pixels apart.

@@ -1,4 +1,4 @@
-#include "shell/input.h"
+#include "state/input.h"
 
 #include "platform/platform.h"
 

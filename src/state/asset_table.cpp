@@ -1,4 +1,4 @@
-#include "shell/asset_table.h"
+#include "state/asset_table.h"
 
 #include <cstddef>
 

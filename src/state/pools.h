@@ -1,0 +1,23 @@
+// The four pools share one rule for taking a slot.
+#pragma once
+
+#include <cstddef>
+
+#include "state/game_state.h"
+
+// A slot is free while its key field is 0.
+inline bool IsFree(const Enemy& enemy) { return enemy.kind == 0; }
+inline bool IsFree(const Projectile& projectile) { return projectile.kind == Free; }
+inline bool IsFree(const Coin& coin) { return coin.tier == 0; }
+inline bool IsFree(const Effect& effect) { return effect.kind == 0; }
+
+// The first free slot from 0, or 0 when every slot is taken: the newcomer then
+// replaces whatever slot 0 holds, which vanishes without a trace. Pools never
+// grow, so a crowded screen costs the oldest thing rather than memory.
+template <typename Record, std::size_t N>
+int FindFreeSlot(const Record (&pool)[N]) {
+  for (std::size_t slot = 0; slot < N; ++slot) {
+    if (IsFree(pool[slot])) return static_cast<int>(slot);
+  }
+  return 0;
+}

@@ -1,8 +1,5 @@
 #include "enemies/damage.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "enemies/kinds.h"
 #include "loot/coins.h"
 #include "loot/effects.h"
@@ -25,14 +22,6 @@ bool Touches(const Enemy& e, const Projectile& p, const HalfSize& half) {
          e.x - kEnemyHalf < p.x + half.width && e.y - kEnemyHalf < p.y + half.height;
 }
 
-// Hit points less damage, stopping at the ends of int: a game's own values
-// stay within a few thousand, loaded ones may be anything.
-int LessDamage(int hp, int damage) {
-  const long long left = static_cast<long long>(hp) - damage;
-  return static_cast<int>(std::clamp<long long>(left, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
 void HitEnemies(GameState& state, const AssetTable& assets) {
@@ -44,7 +33,7 @@ void HitEnemies(GameState& state, const AssetTable& assets) {
     for (Projectile& p : state.ProjectilePool) {
       if (p.kind != Arrow && p.kind != Lance) continue;
       if (!Touches(e, p, p.kind == Arrow ? kArrowHalf : kLanceHalf)) continue;
-      e.hp = LessDamage(e.hp, p.damage);
+      e.hp -= p.damage;
       if (p.kind == Arrow) p.kind = Free;
       if (e.hp < 1 && e.kind != 0) DefeatEnemy(state, slot);
       PlayEffect(assets.enemyHitSound);

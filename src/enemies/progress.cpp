@@ -1,7 +1,6 @@
 #include "enemies/progress.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "enemies/enemy_pool.h"
 #include "enemies/wave_table.h"
@@ -44,14 +43,10 @@ void SpawnWave(GameState& state) {
 }
 
 void UpdateProgress(GameState& state) {
-  // Tested before the step, so that a phase loaded from outside the range
-  // rejoins it at once, even one at the top of int.
-  state.flashPhase = state.flashPhase >= kFlashPhases - 1 ? 0 : state.flashPhase + 1;
+  state.flashPhase = state.flashPhase == kFlashPhases - 1 ? 0 : state.flashPhase + 1;
 
-  // A game's own counts stay small; the cap and the wide sum below keep
-  // counts loaded from outside (the simulator takes any int) from wrapping.
-  if (state.progressTimer < std::numeric_limits<int>::max()) ++state.progressTimer;
-  long long progress = state.progress;
+  ++state.progressTimer;
+  int progress = state.progress;
   // A cleared field pays what is left of the period's share now and starts
   // the next wave at once, so clearing fast brings waves sooner without
   // making progress grow faster than time does.
@@ -64,6 +59,5 @@ void UpdateProgress(GameState& state) {
     progress += kPeriodProgress;
     state.progressTimer = 0;
   }
-  state.progress = static_cast<int>(
-      std::clamp<long long>(progress, std::numeric_limits<int>::min(), kMaxProgress));
+  state.progress = std::min(progress, kMaxProgress);
 }

@@ -26,12 +26,6 @@ int PowerOfTen(int exponent) {
 }  // namespace
 
 void DigitsOf(int value, int count, int* digits) {
-  // The callers keep within range; the clamp keeps a state loaded from
-  // outside (the simulator takes any integers) from indexing past the sheet.
-  const int largest = PowerOfTen(count) - 1;
-  if (value < 0) value = 0;
-  if (value > largest) value = largest;
-
   // Peeled from the top: each digit is what is left once the digits already
   // found, scaled to this place, are taken away.
   int found = 0;
@@ -64,8 +58,8 @@ void DrawHud(const GameState& state, const AssetTable& assets) {
   DrawDigits(assets, state.progress, kProgressDigits, kProgressX);
 
   // Spare lives only: the life being played is not shown. The hearts run on
-  // off the right edge; the limit is far beyond any count a score can buy
-  // and only stops a count loaded from outside from drawing for ever.
+  // off the right edge; the limit is far beyond the few hundred extra lives
+  // a score can buy, and keeps any count's frame to a bounded drawing.
   if (state.scene == Play) {
     const int hearts = std::min(state.lives, kMostHearts);
     for (int i = 0; i < hearts; ++i) {

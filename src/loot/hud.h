@@ -5,8 +5,8 @@
 #include "state/asset_table.h"
 #include "state/game_state.h"
 
-// `value` as `count` decimal digits with leading zeros, most significant
-// first. A value outside 0 .. 10^count - 1 comes out clamped into it.
+// `value`, 0 .. 10^count - 1, as `count` decimal digits with leading zeros,
+// most significant first.
 void DigitsOf(int value, int count, int* digits);
 
 // Draws `value` as `count` digit glyphs at x = x0, x0 + 16, ... along the top

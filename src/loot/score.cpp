@@ -9,21 +9,20 @@ namespace {
 
 constexpr int kThresholdStep = 10000;
 
-// Saturating both ways, so no score can wrap round to a negative one, and no
-// threshold or count loaded from outside (the simulator takes any int) can
-// wrap either.
+// Long play reaches the top of int: the score, and with it the thresholds,
+// stop there rather than wrap round to a negative value. Every addend is
+// positive.
 int SaturatingAdd(int a, int b) {
-  if (b > 0 && a > std::numeric_limits<int>::max() - b) return std::numeric_limits<int>::max();
-  if (b < 0 && a < std::numeric_limits<int>::min() - b) return std::numeric_limits<int>::min();
+  if (a > std::numeric_limits<int>::max() - b) return std::numeric_limits<int>::max();
   return a + b;
 }
 
 // The step to the next threshold. A game's own count stays below 700 (by
-// then the threshold has reached the top of int); a loaded one may not.
+// then the threshold has reached the top of int), but the step stays within
+// int for any count.
 int ThresholdStep(int extendCount) {
   const long long step = (static_cast<long long>(extendCount) + 2) * kThresholdStep;
   if (step > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (step < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(step);
 }
 

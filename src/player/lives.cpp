@@ -1,7 +1,5 @@
 #include "player/lives.h"
 
-#include <limits>
-
 #include "platform/platform.h"
 
 namespace {
@@ -13,10 +11,7 @@ constexpr double kFallSpeed = 2.0;
 }  // namespace
 
 void UpdateInvincibility(GameState& state) {
-  // The cap only matters for a timer loaded from outside: it ends at once.
-  if (state.invincibleTimer > 0 && state.invincibleTimer < std::numeric_limits<int>::max()) {
-    ++state.invincibleTimer;
-  }
+  if (state.invincibleTimer > 0) ++state.invincibleTimer;
   if (state.invincibleTimer > kInvincibleFrames) {
     if (LastLifeLost(state)) state.scene = GameOver;
     state.invincibleTimer = 0;
@@ -41,8 +36,7 @@ bool HitAngel(GameState& state, const AssetTable& assets) {
   }
   // Also reached once the fall has ended (lives -1 and the timer back at 0 on
   // the game-over frame): the count goes on down with nothing else.
-  // Stops at the bottom of int, which only a loaded count comes near.
-  if (state.lives > std::numeric_limits<int>::min()) --state.lives;
+  --state.lives;
   state.invincibleTimer = 1;
   PlayEffect(assets.lifeLostSound);
   return false;

@@ -1,7 +1,5 @@
 #include "shell/sky.h"
 
-#include <limits>
-
 #include "loot/captions.h"
 #include "platform/platform.h"
 
@@ -19,11 +17,7 @@ constexpr Sky kSkies[] = {
 };
 constexpr int kSkyCount = sizeof kSkies / sizeof kSkies[0];
 
-// The game only ever sets 0..2; a state loaded into the simulator may hold
-// any byte, and that must not reach past the table.
-const Sky& CurrentSky(const GameState& state) {
-  return kSkies[state.skyIndex < kSkyCount ? state.skyIndex : kSkyCount - 1];
-}
+const Sky& CurrentSky(const GameState& state) { return kSkies[state.skyIndex]; }
 
 constexpr int kUpperRowY = 289;
 constexpr int kLowerRowY = 385;
@@ -36,10 +30,8 @@ constexpr int kFadeHalf = 60;
 
 // A cloud `step` pixels further left. Once wholly off the left edge it rejoins
 // the band at its right end, so the row keeps its 72-pixel spacing for ever.
-// A position loaded from outside the band may be anything; at the bottom of
-// int it stays put rather than wrapping round, and climbs back a band a frame.
 int Scrolled(int x, int step) {
-  if (x >= std::numeric_limits<int>::min() + step) x -= step;
+  x -= step;
   if (x < -kCloudWidth) x += kBandWidth;
   return x;
 }
@@ -51,8 +43,6 @@ bool FadeRuns(const GameState& state) {
 }
 
 int FadeOpacity(int timer) {
-  // Only a timer loaded from outside runs past the end; it shows the end.
-  if (timer > kTransitionFrames) timer = kTransitionFrames;
   if (timer <= kFadeHalf) return static_cast<int>((timer / 60.0) * 255.0);
   return static_cast<int>(255.0 - ((timer - kFadeHalf) / 60.0) * 255.0);
 }
@@ -94,8 +84,8 @@ void SwitchSky(GameState& state) {
 
 void AdvanceStageFade(GameState& state) {
   if (state.stageFadeTimer > 0) {
-    // Ends after its last frame; a loaded timer past the end ends at once.
-    state.stageFadeTimer = state.stageFadeTimer >= kTransitionFrames ? 0 : state.stageFadeTimer + 1;
+    // Ends after its last frame.
+    state.stageFadeTimer = state.stageFadeTimer == kTransitionFrames ? 0 : state.stageFadeTimer + 1;
   }
 }
 

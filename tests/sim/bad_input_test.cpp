@@ -88,6 +88,13 @@ std::vector<BadCase> Cases() {
        state(R"({"CoinPool": [{"slot": 5, "tier": 1, "homing": 256}]})"), "homing"},
       {"record field mistyped", withState,
        state(R"({"EnemyPool": [{"slot": 2, "hp": 2.5}]})"), "hp"},
+      // Values play never makes, refused where they enter.
+      {"scene play never makes", withState, state(R"({"scene": 3})"), "scene: 3 is out of range"},
+      {"array element play never makes", withState,
+       state(R"({"cloudUpperX": [0, 72, 144, 216, 288, 360, 432, 504, 576, -100]})"),
+       "cloudUpperX[9]: -100 is out of range -72..648"},
+      {"enemy kind that does not exist", withState,
+       state(R"({"EnemyPool": [{"slot": 2, "kind": 17}]})"), "EnemyPool[0].kind"},
       // Outputs that cannot be opened: the one opened first must vanish too.
       {"dump in a missing folder", {"--dump", "nodir/d.json", "--events", "e.jsonl"}, {},
        "nodir/d.json"},
@@ -155,7 +162,7 @@ TEST(GoodInput, BoundaryValuesAreAccepted) {
       {"lowest seed", {"--seed", "0"}, "{}"},
       {"highest seed", {"--seed", "4294967295"}, "{}"},
       {"leading zeros", {"--seed", "007", "--frames", "002"}, "{}"},
-      {"int range ends", {}, R"({"score": 2147483647, "lives": -2147483648})"},
+      {"ends of the ranges play reaches", {}, R"({"score": 2147483647, "lives": -2, "chargeFrames": 2147483647})"},
       {"double given an integer", {}, R"({"playerX": 5})"},
       {"empty pool list", {}, R"({"CoinPool": []})"},
       {"pool ends", {}, R"({"EnemyPool": [{"slot": 0}, {"slot": 63}]})"},

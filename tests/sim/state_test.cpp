@@ -14,9 +14,9 @@ using simtest::Sandbox;
 // Fields of every kind: ints, doubles, the byte fields, the arrays, and one
 // slot of each pool, some with only a few of their fields.
 const char* const kFields = R"({
-  "scene": 2, "paused": 1, "lives": -1, "score": 2147483647, "chargeFrames": -2147483648,
+  "scene": 2, "paused": 1, "lives": -1, "score": 2147483647, "chargeFrames": 2147483647,
   "playerX": 123.25, "playerHeading": -1.5, "playerSpeed": 7,
-  "skyIndex": 255,
+  "skyIndex": 2,
   "cloudUpperX": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10],
   "hudDigits": [9, 8, 7, 6, 5, 4, 3],
   "EnemyPool": [
@@ -25,7 +25,7 @@ const char* const kFields = R"({
     {"slot": 0, "kind": 1}
   ],
   "ProjectilePool": [{"slot": 511, "kind": 3, "damage": 12, "age": 1, "heading": 1.25}],
-  "CoinPool": [{"slot": 1023, "tier": 3, "homing": 255, "vx": -4.5, "vy": 0.125}],
+  "CoinPool": [{"slot": 1023, "tier": 3, "homing": 1, "vx": -4.5, "vy": 0.125}],
   "EffectPool": [{"slot": 7, "kind": 2, "timer": 30, "x": 320, "y": 240},
                  {"slot": 8, "kind": 0, "timer": 5}]
 })";
@@ -75,7 +75,7 @@ TEST(StateFile, WritesListedFieldsAndNothingElse) {
             json::parse(R"({"slot":0,"x":0.0,"y":0.0,"heading":0.0,"speed":0.0,"aimHeading":0.0,
                             "hp":0,"kind":1,"age":0})"));
   EXPECT_EQ(Slot(state["ProjectilePool"], 511)["damage"], 12);
-  EXPECT_EQ(Slot(state["CoinPool"], 1023)["homing"], 255);
+  EXPECT_EQ(Slot(state["CoinPool"], 1023)["homing"], 1);
   EXPECT_EQ(Slot(state["CoinPool"], 1023)["vx"], -4.5);
   EXPECT_EQ(Slot(state["EffectPool"], 7)["timer"], 30);
 }

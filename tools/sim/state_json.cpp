@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "enemies/kinds.h"
+
 namespace sim {
 namespace {
 
@@ -27,11 +29,30 @@ constexpr IntArray<GameState> Array() {
   return {[](const GameState& state) { return std::span<const int>(state.*member); }};
 }
 
+// The edge of the game: an integer field (and every element of an array)
+// takes only the values real play can reach however long it lasts, so the
+// rules need no guard against values they never make. Positions, headings and
+// speeds take any number: play itself leaves things drifting without bound.
 template <typename Record>
 struct Field {
   const char* name;
   std::variant<int Record::*, double Record::*, std::uint8_t Record::*, IntArray<Record>> member;
+  int low = std::numeric_limits<int>::min();
+  int high = std::numeric_limits<int>::max();
 };
+
+constexpr int kTop = std::numeric_limits<int>::max();
+// A bullet that meets the angel on the very frame the fall ends takes the
+// count one below the last hit's.
+constexpr int kFewestLives = kLastLifeLost - 1;
+// The beam's arrows do the most damage. An enemy brought below 1 hit point is
+// still struck by every later shot on the same spot in that frame, so a slot
+// can be left holding at most this little.
+constexpr int kMostDamage = 99;
+constexpr int kFewestHitPoints = 1 - kMostDamage * kProjectileSlots;
+// A cloud is wrapped to the band's right end once wholly off the left edge.
+constexpr int kCloudLeftmost = -72;
+constexpr int kCloudRightmost = 648;
 
 // ---- The field tables -----------------------------------------------------------
 // One line per field of game_state.h, in its order. Each record's member
@@ -47,37 +68,37 @@ struct Field {
                           extendCount, hudDigits, enemies, effects, projectiles, coins] = s;
 }
 const Field<GameState> kStateFields[] = {
-    {"scene", &GameState::scene},
-    {"paused", &GameState::paused},
-    {"upHeld", &GameState::upHeld},
-    {"downHeld", &GameState::downHeld},
-    {"leftHeld", &GameState::leftHeld},
-    {"rightHeld", &GameState::rightHeld},
-    {"zHeld", &GameState::zHeld},
-    {"xHeld", &GameState::xHeld},
-    {"qHeld", &GameState::qHeld},
-    {"zWasHeld", &GameState::zWasHeld},
-    {"xWasHeld", &GameState::xWasHeld},
-    {"qWasHeld", &GameState::qWasHeld},
+    {"scene", &GameState::scene, Title, GameOver},
+    {"paused", &GameState::paused, 0, 1},
+    {"upHeld", &GameState::upHeld, 0, 1},
+    {"downHeld", &GameState::downHeld, 0, 1},
+    {"leftHeld", &GameState::leftHeld, 0, 1},
+    {"rightHeld", &GameState::rightHeld, 0, 1},
+    {"zHeld", &GameState::zHeld, 0, 1},
+    {"xHeld", &GameState::xHeld, 0, 1},
+    {"qHeld", &GameState::qHeld, 0, 1},
+    {"zWasHeld", &GameState::zWasHeld, 0, 1},
+    {"xWasHeld", &GameState::xWasHeld, 0, 1},
+    {"qWasHeld", &GameState::qWasHeld, 0, 1},
     {"playerX", &GameState::playerX},
     {"playerY", &GameState::playerY},
     {"playerHeading", &GameState::playerHeading},
     {"playerSpeed", &GameState::playerSpeed},
-    {"flashPhase", &GameState::flashPhase},
-    {"chargeFrames", &GameState::chargeFrames},
-    {"lives", &GameState::lives},
-    {"invincibleTimer", &GameState::invincibleTimer},
-    {"progress", &GameState::progress},
-    {"progressTimer", &GameState::progressTimer},
-    {"stage", &GameState::stage},
-    {"stageFadeTimer", &GameState::stageFadeTimer},
-    {"skyIndex", &GameState::skyIndex},
-    {"cloudUpperX", Array<&GameState::cloudUpperX>()},
-    {"cloudLowerX", Array<&GameState::cloudLowerX>()},
-    {"score", &GameState::score},
-    {"nextExtendScore", &GameState::nextExtendScore},
-    {"extendCount", &GameState::extendCount},
-    {"hudDigits", Array<&GameState::hudDigits>()},
+    {"flashPhase", &GameState::flashPhase, 0, 4},
+    {"chargeFrames", &GameState::chargeFrames, 0, kTop},
+    {"lives", &GameState::lives, kFewestLives, kTop},
+    {"invincibleTimer", &GameState::invincibleTimer, 0, 120},
+    {"progress", &GameState::progress, 0, 5000},
+    {"progressTimer", &GameState::progressTimer, 0, 299},
+    {"stage", &GameState::stage, 0, 5},
+    {"stageFadeTimer", &GameState::stageFadeTimer, 0, 120},
+    {"skyIndex", &GameState::skyIndex, 0, 2},
+    {"cloudUpperX", Array<&GameState::cloudUpperX>(), kCloudLeftmost, kCloudRightmost},
+    {"cloudLowerX", Array<&GameState::cloudLowerX>(), kCloudLeftmost, kCloudRightmost},
+    {"score", &GameState::score, 0, kTop},
+    {"nextExtendScore", &GameState::nextExtendScore, 0, kTop},
+    {"extendCount", &GameState::extendCount, 0, kTop},
+    {"hudDigits", Array<&GameState::hudDigits>(), 0, 9},
 };
 
 [[maybe_unused]] void EnemyHasItsFields(Enemy& e) {
@@ -89,9 +110,9 @@ const Field<Enemy> kEnemyFields[] = {
     {"heading", &Enemy::heading},
     {"speed", &Enemy::speed},
     {"aimHeading", &Enemy::aimHeading},
-    {"hp", &Enemy::hp},
-    {"kind", &Enemy::kind},
-    {"age", &Enemy::age},
+    {"hp", &Enemy::hp, kFewestHitPoints, kTop},
+    {"kind", &Enemy::kind, 0, kLastKind},
+    {"age", &Enemy::age, 0, kTop},
 };
 
 [[maybe_unused]] void EffectHasItsFields(Effect& e) {
@@ -100,8 +121,8 @@ const Field<Enemy> kEnemyFields[] = {
 const Field<Effect> kEffectFields[] = {
     {"x", &Effect::x},
     {"y", &Effect::y},
-    {"timer", &Effect::timer},
-    {"kind", &Effect::kind},
+    {"timer", &Effect::timer, 0, kTop},
+    {"kind", &Effect::kind, 0, ExtendMarker},
 };
 
 [[maybe_unused]] void ProjectileHasItsFields(Projectile& p) {
@@ -112,9 +133,9 @@ const Field<Projectile> kProjectileFields[] = {
     {"y", &Projectile::y},
     {"heading", &Projectile::heading},
     {"speed", &Projectile::speed},
-    {"kind", &Projectile::kind},
-    {"age", &Projectile::age},
-    {"damage", &Projectile::damage},
+    {"kind", &Projectile::kind, Free, Lance},
+    {"age", &Projectile::age, 0, kTop},
+    {"damage", &Projectile::damage, 0, kMostDamage},
 };
 
 [[maybe_unused]] void CoinHasItsFields(Coin& c) {
@@ -123,9 +144,9 @@ const Field<Projectile> kProjectileFields[] = {
 const Field<Coin> kCoinFields[] = {
     {"x", &Coin::x},
     {"y", &Coin::y},
-    {"tier", &Coin::tier},
-    {"age", &Coin::age},
-    {"homing", &Coin::homing},
+    {"tier", &Coin::tier, 0, 3},
+    {"age", &Coin::age, 0, kTop},
+    {"homing", &Coin::homing, 0, 1},
     {"vx", &Coin::vx},
     {"vy", &Coin::vy},
     {"heading", &Coin::heading},
@@ -213,9 +234,24 @@ bool ReadInto(const json& value, T& out, const std::string& path, std::string& e
   return false;
 }
 
+// A value of the right type that play cannot reach is refused by name.
+template <typename T>
+bool ReadBounded(const json& value, T& out, int low, int high, const std::string& path,
+                 std::string& error) {
+  T read{};
+  if (!ReadInto(value, read, path, error)) return false;
+  if (read < low || read > high) {
+    error = path + ": " + std::to_string(read) + " is out of range " + std::to_string(low) + ".." +
+            std::to_string(high);
+    return false;
+  }
+  out = read;
+  return true;
+}
+
 template <typename Record>
-bool ReadArray(const IntArray<Record>& array, const json& value, Record& record,
-               const std::string& path, std::string& error) {
+bool ReadArray(const IntArray<Record>& array, int low, int high, const json& value,
+               Record& record, const std::string& path, std::string& error) {
   // The span views `record`, which is not const, so writing through it is sound.
   const std::span<const int> view = array.elements(record);
   const std::span<int> elements(const_cast<int*>(view.data()), view.size());
@@ -226,7 +262,9 @@ bool ReadArray(const IntArray<Record>& array, const json& value, Record& record,
     return false;
   }
   for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (!ReadInto(value[i], elements[i], path + "[" + std::to_string(i) + "]", error)) return false;
+    if (!ReadBounded(value[i], elements[i], low, high, path + "[" + std::to_string(i) + "]", error)) {
+      return false;
+    }
   }
   return true;
 }
@@ -237,9 +275,11 @@ bool ReadField(const Field<Record>& field, const json& value, Record& record,
   return std::visit(
       [&](const auto& member) {
         if constexpr (std::is_same_v<std::decay_t<decltype(member)>, IntArray<Record>>) {
-          return ReadArray(member, value, record, path, error);
-        } else {
+          return ReadArray(member, field.low, field.high, value, record, path, error);
+        } else if constexpr (std::is_same_v<std::decay_t<decltype(member)>, double Record::*>) {
           return ReadInto(value, record.*member, path, error);
+        } else {
+          return ReadBounded(value, record.*member, field.low, field.high, path, error);
         }
       },
       field.member);

@@ -1,9 +1,9 @@
-// The game's counters at the ends of int, loaded the way the simulator's
-// --state loads them. A game never gets there by itself (the score is the
-// only count that can grow for hours, and it saturates), but a loaded state
-// may hold any int, and the game must neither wrap round nor, under the
-// sanitizer build, do anything undefined: where a sum would overflow it stops
-// at the end of int.
+// The game's counters at the ends of what play can reach, loaded the way the
+// simulator's --state loads them. The score, the thresholds and the counters
+// that run for ever reach the top of int in long enough play; there the game
+// must neither wrap round nor, under the sanitizer build, do anything
+// undefined. Every other count has a range play never leaves, and a state
+// outside it is refused where it enters, by the field's name.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,7 +46,6 @@ struct EdgeCase {
 };
 
 constexpr int kMax = INT_MAX;
-constexpr int kMin = INT_MIN;
 
 const EdgeCase kCases[] = {
     {"a coin collected at the top score keeps it there",
@@ -73,72 +72,6 @@ const EdgeCase kCases[] = {
     {"an extra life at the top of int is not one more",
      With(Playing(), {{"lives", kMax}, {"score", 1}, {"nextExtendScore", 0}}),
      [](const GameState& s) { EXPECT_EQ(s.lives, kMax); }},
-    {"a threshold and a step at the bottom of int stop there",
-     With(Playing(), {{"score", 0}, {"nextExtendScore", kMin}, {"extendCount", -5}}),
-     [](const GameState& s) {
-       EXPECT_EQ(s.nextExtendScore, kMin);
-       EXPECT_EQ(s.extendCount, -4);
-     }},
-    {"a bullet on the angel with lives at the bottom of int",
-     With(Playing(), {{"lives", kMin},
-                      {"ProjectilePool", json::array({{{"slot", 0}, {"kind", EnemyBullet}, {"x", 320},
-                                                       {"y", 240}, {"age", 1}}})}}),
-     [](const GameState& s) {
-       EXPECT_EQ(s.lives, kMin);
-       EXPECT_EQ(s.invincibleTimer, 1);
-     }},
-    {"invincibility at the top of int ends",
-     With(Playing(), {{"invincibleTimer", kMax}}),
-     [](const GameState& s) {
-       EXPECT_EQ(s.invincibleTimer, 0);
-       EXPECT_EQ(s.scene, Play);
-     }},
-    {"a wave timer at the top of int pays one period",
-     With(Playing(), {{"progressTimer", kMax}, {"progress", 0}}),
-     [](const GameState& s) {
-       EXPECT_EQ(s.progressTimer, 0);
-       EXPECT_EQ(s.progress, 75);
-     }},
-    {"progress at the top of int is brought to the cap",
-     With(Playing(), {{"progress", kMax}, {"progressTimer", 299}}),
-     [](const GameState& s) { EXPECT_EQ(s.progress, 5000); }},
-    {"a cleared field with progress and its timer at the bottom of int",
-     json{{"scene", Play}, {"lives", 2}, {"progress", kMin}, {"progressTimer", kMin + 1}},
-     [](const GameState& s) {
-       EXPECT_EQ(s.progress, kMin);
-       EXPECT_EQ(s.progressTimer, 0);
-     }},
-    {"a flash phase at the top of int rejoins its range",
-     With(Playing(), {{"flashPhase", kMax}}),
-     [](const GameState& s) { EXPECT_EQ(s.flashPhase, 0); }},
-    {"a stage fade at the top of int ends",
-     With(Playing(), {{"stage", 2}, {"progress", 2000}, {"stageFadeTimer", kMax}}),
-     [](const GameState& s) { EXPECT_EQ(s.stageFadeTimer, 0); }},
-    {"clouds at the ends of int scroll without wrapping",
-     json{{"cloudUpperX", {kMin, kMax, 0, 72, 144, 216, 288, 360, 432, 504}},
-          {"cloudLowerX", {kMin + 1, kMax, kMin + 2, 72, 144, 216, 288, 360, 432, 504}}},
-     [](const GameState& s) {
-       EXPECT_EQ(s.cloudUpperX[0], kMin + 720);
-       EXPECT_EQ(s.cloudUpperX[1], kMax - 1);
-       EXPECT_EQ(s.cloudLowerX[0], kMin + 1 + 720);
-       EXPECT_EQ(s.cloudLowerX[2], kMin + 720);
-     }},
-    {"an arrow on an enemy with hit points at the bottom of int",
-     With(Playing(), {{"EnemyPool", json::array({{{"slot", 0}, {"kind", 1}, {"x", 400}, {"y", 240}, {"hp", kMin}}})},
-                      {"ProjectilePool", json::array({{{"slot", 0}, {"kind", Arrow}, {"x", 400},
-                                                       {"y", 240}, {"age", 1}, {"damage", 1}}})}}),
-     [](const GameState& s) {
-       EXPECT_EQ(s.EnemyPool[0].hp, kMin);
-       EXPECT_EQ(s.EnemyPool[0].kind, 0);  // defeated all the same
-     }},
-    {"damage at the bottom of int heals up to the top and no further",
-     With(Playing(), {{"EnemyPool", json::array({{{"slot", 0}, {"kind", 1}, {"x", 400}, {"y", 240}, {"hp", 5}}})},
-                      {"ProjectilePool", json::array({{{"slot", 0}, {"kind", Lance}, {"x", 400},
-                                                       {"y", 240}, {"age", 1}, {"damage", kMin}}})}}),
-     [](const GameState& s) {
-       EXPECT_EQ(s.EnemyPool[0].hp, kMax);
-       EXPECT_EQ(s.EnemyPool[0].kind, 1);
-     }},
     {"everything far off the field is drawn without overflowing a pixel",
      With(Playing(),
           {{"playerX", 1e300}, {"playerY", -1e300}, {"playerSpeed", 1e300}, {"playerHeading", 1},
@@ -152,6 +85,100 @@ const EdgeCase kCases[] = {
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.what; }
+
+std::string TestName(const char* what) {
+  std::string name;
+  for (const char* c = what; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name;
+}
+
+// A field at the far end of its range, which the edge takes, and one step
+// beyond it, which the edge refuses naming the field.
+struct Bound {
+  const char* what;
+  json reached;
+  json beyond;
+  const char* named;
+};
+
+json Pool(const char* pool, const json& fields) {
+  json slot = fields;
+  slot["slot"] = 3;
+  return json{{pool, json::array({slot})}};
+}
+
+const Bound kBounds[] = {
+    {"the last hit and one more", {{"lives", -2}}, {{"lives", -3}}, "lives"},
+    {"a score at the top, never below 0", {{"score", kMax}}, {{"score", -1}}, "score"},
+    {"a threshold at the top, never below 0", {{"nextExtendScore", kMax}}, {{"nextExtendScore", -1}}, "nextExtendScore"},
+    {"an extend count at the top, never below 0", {{"extendCount", kMax}}, {{"extendCount", -1}}, "extendCount"},
+    {"a charge held for ever", {{"chargeFrames", kMax}}, {{"chargeFrames", -1}}, "chargeFrames"},
+    {"invincibility's last frame", {{"invincibleTimer", 120}}, {{"invincibleTimer", 121}}, "invincibleTimer"},
+    {"the progress cap", {{"progress", 5000}}, {{"progress", 5001}}, "progress"},
+    {"a period's last frame", {{"progressTimer", 299}}, {{"progressTimer", 300}}, "progressTimer"},
+    {"the flash's last phase", {{"flashPhase", 4}}, {{"flashPhase", 5}}, "flashPhase"},
+    {"the last stage", {{"stage", 5}}, {{"stage", 6}}, "stage"},
+    {"a stage fade's last frame", {{"stageFadeTimer", 120}}, {{"stageFadeTimer", 121}}, "stageFadeTimer"},
+    {"the night sky", {{"skyIndex", 2}}, {{"skyIndex", 3}}, "skyIndex"},
+    {"the game-over scene", {{"scene", GameOver}}, {{"scene", 3}}, "scene"},
+    {"a held key", {{"zWasHeld", 1}}, {{"zWasHeld", 2}}, "zWasHeld"},
+    {"a cloud wholly off the left edge",
+     {{"cloudUpperX", {-72, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
+     {{"cloudUpperX", {-73, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}, "cloudUpperX[0]"},
+    {"a cloud at the band's right end",
+     {{"cloudLowerX", {0, 0, 0, 0, 0, 0, 0, 0, 0, 648}}},
+     {{"cloudLowerX", {0, 0, 0, 0, 0, 0, 0, 0, 0, 649}}}, "cloudLowerX[9]"},
+    {"a digit", {{"hudDigits", {9, 9, 9, 9, 9, 9, 9}}}, {{"hudDigits", {0, 0, 0, 0, 0, 0, 10}}}, "hudDigits[6]"},
+    {"the last kind of enemy", Pool("EnemyPool", {{"kind", 16}}), Pool("EnemyPool", {{"kind", 17}}), "EnemyPool[0].kind"},
+    {"an enemy struck by every shot after its defeat",
+     Pool("EnemyPool", {{"hp", 1 - 99 * kProjectileSlots}}),
+     Pool("EnemyPool", {{"hp", -99 * kProjectileSlots}}), "EnemyPool[0].hp"},
+    {"an enemy's age, never negative", Pool("EnemyPool", {{"age", kMax}}), Pool("EnemyPool", {{"age", -1}}), "EnemyPool[0].age"},
+    {"the beam's damage", Pool("ProjectilePool", {{"damage", 99}}), Pool("ProjectilePool", {{"damage", 100}}), "ProjectilePool[0].damage"},
+    {"a lance", Pool("ProjectilePool", {{"kind", Lance}}), Pool("ProjectilePool", {{"kind", Lance + 1}}), "ProjectilePool[0].kind"},
+    {"the cheapest coin", Pool("CoinPool", {{"tier", 3}}), Pool("CoinPool", {{"tier", 4}}), "CoinPool[0].tier"},
+    {"a homing coin", Pool("CoinPool", {{"homing", 1}}), Pool("CoinPool", {{"homing", 2}}), "CoinPool[0].homing"},
+    {"the extend marker", Pool("EffectPool", {{"kind", ExtendMarker}}), Pool("EffectPool", {{"kind", ExtendMarker + 1}}), "EffectPool[0].kind"},
+    {"a free effect's timer, never negative", Pool("EffectPool", {{"timer", kMax}}), Pool("EffectPool", {{"timer", -1}}), "EffectPool[0].timer"},
+};
+
+void PrintTo(const Bound& b, std::ostream* out) { *out << b.what; }
+
+class EdgeOfTheState : public ::testing::TestWithParam<Bound> {};
+
+// Taken at the end of its range, and then played for a few frames with every
+// key held; refused one step beyond, by name, with the state untouched.
+TEST_P(EdgeOfTheState, TakesWhatPlayReachesAndRefusesOneStepBeyond) {
+  testsupport::TempDir work;
+  const auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
+  const Bound& bound = GetParam();
+  {
+    sim::Session session(1);
+    std::string error;
+    EXPECT_TRUE(sim::ApplyState(bound.reached, session.State(), error)) << error;
+    ASSERT_TRUE(session.Begin(true));
+    std::vector<headless::Call> calls;
+    sim::FrameInput input;
+    input.padBits = kPadUp | kPadDown | kPadLeft | kPadRight | kPadZ;
+    for (int frame = 0; frame < 3; ++frame) session.Frame(input, calls);
+  }
+  sim::Session session(1);
+  const std::string before = sim::StateText(session.State());
+  std::string error;
+  EXPECT_FALSE(sim::ApplyState(bound.beyond, session.State(), error));
+  EXPECT_EQ(error.rfind(std::string(bound.named) + ":", 0), 0u) << error;
+  EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+  EXPECT_EQ(sim::StateText(session.State()), before);
+  std::filesystem::current_path(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, EdgeOfTheState, ::testing::ValuesIn(kBounds),
+                         [](const ::testing::TestParamInfo<Bound>& tested) {
+                           return TestName(tested.param.what);
+                         });
 
 class IntegerEdges : public ::testing::TestWithParam<EdgeCase> {
  protected:
@@ -190,16 +217,12 @@ TEST_P(IntegerEdges, StaysInRangeWithoutWrapping) {
 
 INSTANTIATE_TEST_SUITE_P(Counters, IntegerEdges, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EdgeCase>& tested) {
-                           std::string name;
-                           for (const char* c = tested.param.what; *c != '\0'; ++c) {
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           }
-                           return name;
+                           return TestName(tested.param.what);
                          });
 
 // Hearts are drawn for every spare life, running on off the right edge, up
-// to a limit no score can buy: a loaded count at the top of int must not
-// draw for ever.
+// to a limit no score can buy: a count at the top of int must not draw for
+// ever.
 TEST(HeartsAtTheTopOfInt, StopAtAThousand) {
   testsupport::TempDir work;
   const auto saved = std::filesystem::current_path();

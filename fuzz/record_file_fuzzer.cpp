@@ -20,17 +20,12 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "record_text.h"
 #include "storage/record_file.h"
 
 namespace {
 
-constexpr char kRecordName[] = "レコード.txt";
-
-std::string GameText(int score) {
-  return "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\r\n"
-         "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD" +
-         std::to_string(score) + "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
-}
+const char* const kRecordName = testsupport::kRecordName.c_str();
 
 // Text mode turns every CR LF into LF before a line is taken.
 std::string TextMode(std::string_view bytes) {
@@ -98,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(fuzz::ReadFile(kRecordName, after), "the record file is gone");
   fuzz::Check(EntriesInFolder() == 1, "a file besides the record was left behind");
   if (ReferenceRecord(before) < score) {
-    fuzz::Check(after == GameText(score), "a better score did not replace the stored one");
+    fuzz::Check(after == testsupport::RecordText(score), "a better score did not replace the stored one");
     UpdateRecordFile(score);
     std::string again;
     fuzz::Check(fuzz::ReadFile(kRecordName, again) && again == after,

@@ -18,16 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The record's two lines in Shift-JIS: "■ハイスコア", CR LF, then
-// "あなたのハイスコアは" + the score + "点です★".
-const std::string kTitleLine = "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41";
-const std::string kScorePrefix =
-    "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD";
-const std::string kScoreSuffix = "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
-
-std::string RecordText(int score) {
-  return kTitleLine + "\r\n" + kScorePrefix + std::to_string(score) + kScoreSuffix;
-}
+using testsupport::RecordText;
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

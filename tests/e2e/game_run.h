@@ -15,14 +15,15 @@
 #include "e2e/picture.h"
 #include "e2e/x_server.h"
 #include "process/game_process.h"
+#include "record_text.h"
 #include "support/temp_dir.h"
 
 namespace e2e {
 
 inline constexpr const char* kCaption = "Corvanet ver1.03";
 
-// "レコード.txt" in UTF-8, as the file system names it.
-inline const std::string kRecordName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
+// "レコード.txt", as the file system names it.
+using testsupport::kRecordName;
 
 // Levels of the game's mixed sound. The mixer gives exact zeros when nothing
 // plays; the tune alone stays around an RMS of 2000, far above the audible

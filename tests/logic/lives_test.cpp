@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game_frames.h"
+#include "record_text.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ constexpr double kPi = 3.14159265;
 const std::string kLifeLost = "./data/puu08.wav";
 const std::string kLastLife = "./data/puu46.wav";
 const std::string kJingle = "./data/quil_jingle001.mid";
-// "レコード.txt" in UTF-8.
-const std::string kRecordName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
+using testsupport::kRecordName;
 
 class Lives : public GameFrames {
  protected:
@@ -191,10 +191,7 @@ TEST_F(Lives, ABulletOnTheFallenAngelInTheLastFrameTakesLivesToMinusTwo) {
 
 TEST_F(Lives, ALowerScoreLeavesTheRecordAlone) {
   {
-    std::ofstream(workDir.File(kRecordName), std::ios::binary)
-        << "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\r\n"
-           "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD"
-           "9000\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
+    std::ofstream(workDir.File(kRecordName), std::ios::binary) << testsupport::RecordText(9000);
   }
   const std::string before = RecordFile();
   Playing(300, 100);

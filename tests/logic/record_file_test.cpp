@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "record_text.h"
 #include "storage/record_file.h"
 #include "support/temp_dir.h"
 
@@ -25,18 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "レコード.txt" in UTF-8.
-const std::string kName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
-// "■ハイスコア"
-const std::string kTitle = "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41";
-// "あなたのハイスコアは"
-const std::string kPrefix =
-    "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD";
-// "点です★"
-const std::string kSuffix = "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
-
-std::string RecordText(const std::string& number) { return kTitle + "\r\n" + kPrefix + number + kSuffix; }
-std::string RecordText(int score) { return RecordText(std::to_string(score)); }
+using testsupport::RecordText;
+const std::string& kName = testsupport::kRecordName;
+const std::string& kTitle = testsupport::kRecordTitle;
+const std::string& kPrefix = testsupport::kRecordPrefix;
+const std::string& kSuffix = testsupport::kRecordSuffix;
 
 bool IsRoot() { return geteuid() == 0; }
 
@@ -144,14 +138,11 @@ TEST_F(RecordFileTest, FirstGameCreatesTheFileWithTheExactShiftJisText) {
   UpdateRecordFile(1230);
   umask(oldMask);
 
-  // Spelled out byte by byte: the title line, CR LF, the score line with the
-  // digits at byte 20 and no line break at the end.
-  const std::string expected =
-      "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41"
-      "\x0D\x0A"
-      "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD"
-      "1230"
-      "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
+  // The title line, CR LF, the score line with the digits at byte 20 and no
+  // line break at the end.
+  const std::string expected = RecordText(1230);
+  ASSERT_EQ(expected.substr(kTitle.size(), 2), "\r\n");
+  EXPECT_EQ(expected.find("1230"), kTitle.size() + 2 + 20);
   EXPECT_EQ(Get(kName), expected);
   EXPECT_EQ(Names(), std::vector<std::string>{kName});
   // Readable by others like any file the player makes, not private.

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "record_text.h"
+
 namespace simtest {
 
 inline nlohmann::json Effect(const std::string& sound) {
@@ -26,13 +28,8 @@ inline const nlohmann::json kLastLifeSound = Effect("puu46");
 inline const nlohmann::json kJingle =
     nlohmann::json::array({"PlayTune", "./data/quil_jingle001.mid", "once"});
 
-// "レコード.txt" in UTF-8, and its contents in Shift-JIS: "■ハイスコア", CR LF,
-// "あなたのハイスコアは", the digits, "点です★", no line break at the end.
-inline const std::string kRecordName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
-inline std::string RecordText(const std::string& digits) {
-  return "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\r\n"
-         "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD" +
-         digits + "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
-}
+// The record file's name and bytes.
+using testsupport::kRecordName;
+using testsupport::RecordText;
 
 }  // namespace simtest

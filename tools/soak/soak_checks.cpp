@@ -5,16 +5,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "record_text.h"
+
 namespace soak {
 namespace {
 
-// "レコード.txt" and its Shift-JIS text: "■ハイスコア", CR LF,
-// "あなたのハイスコアは", the digits, "点です★".
-constexpr char kRecordName[] = "レコード.txt";
+// The record's text around its digits.
+using testsupport::kRecordName;
 const std::string kRecordHead =
-    "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\r\n"
-    "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD";
-const std::string kRecordTail = "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
+    testsupport::RecordText("").substr(0, testsupport::RecordText("").size() - testsupport::kRecordSuffix.size());
+const std::string& kRecordTail = testsupport::kRecordSuffix;
 
 // One rule of the state: its name and whether a value keeps it.
 struct Range {

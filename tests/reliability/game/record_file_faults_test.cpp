@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "record_text.h"
 #include "storage/record_file.h"
 #include "support/temp_dir.h"
 
@@ -27,13 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "レコード.txt" in UTF-8, and the game's Shift-JIS text for a score.
-const std::string kName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
-std::string RecordText(int score) {
-  return "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\r\n"
-         "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD" +
-         std::to_string(score) + "\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
-}
+using testsupport::RecordText;
+const std::string& kName = testsupport::kRecordName;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "record_text.h"
 #include "sim/sim_process.h"
 
 namespace {
@@ -59,8 +60,8 @@ struct Outputs {
   std::string dump, events, record;
 };
 
-// "レコード.txt" in UTF-8: a lost game leaves it in the working folder.
-const std::string kRecordName = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
+// A lost game leaves the record in the working folder.
+using testsupport::kRecordName;
 
 Outputs RunReplay(const Replay& replay) {
   Sandbox sandbox;

@@ -14,9 +14,9 @@ constexpr int kDigitsAbove = 30;
 constexpr int kTensLeft = -4;
 constexpr int kUnitsLeft = 4;
 
-// The game's own ages and hit points are never negative; a hand-made state's
-// are drawn as 0 rather than reaching outside the sheets.
-int NonNegative(int value) { return value < 0 ? 0 : value; }
+// Play defeats an enemy the moment its hit points drop below 1, but a state
+// loaded with such a live enemy shows 0 rather than reaching outside the sheet.
+int HitPointsShown(int hp) { return hp < 0 ? 0 : hp; }
 
 }  // namespace
 
@@ -25,9 +25,9 @@ void DrawEnemies(const GameState& state, const AssetTable& assets) {
     if (e.kind == 0) continue;
     const int x = ToPixel(e.x);
     const int y = ToPixel(e.y);
-    const int tile = NonNegative(e.age) % (kBeatFrames * kBeatTiles) / kBeatFrames;
+    const int tile = e.age % (kBeatFrames * kBeatTiles) / kBeatFrames;
     DrawPicture(x - kHalfSize, y - kHalfSize, assets.enemySheet[tile]);
-    const int hp = NonNegative(e.hp);
+    const int hp = HitPointsShown(e.hp);
     if (hp / 10 != 0) {
       DrawPicture(x + kTensLeft, y - kDigitsAbove, assets.enemyLifeDigitSheet[hp / 10 % 10]);
     }

@@ -113,7 +113,7 @@ void CullCoins(Coin (&pool)[kCoinSlots]) {
 void DrawCoins(const Coin (&pool)[kCoinSlots], const AssetTable& assets) {
   for (const Coin& c : pool) {
     if (!IsTier(c.tier)) continue;
-    const int spin = (c.age < 0 ? 0 : c.age) % kSpinFrames / kTileFrames;
+    const int spin = c.age % kSpinFrames / kTileFrames;
     DrawPicture(ToPixel(c.x) - kHalfSize, ToPixel(c.y) - kHalfSize,
                 assets.coinSheet[3 * (c.tier - 1) + spin]);
   }

@@ -13,8 +13,7 @@ namespace {
 // is gone when it reaches 6: four frames of play.
 constexpr int kLanceEndAge = 6;
 
-// The picture of a live kind; false for Free and for any value outside the
-// three, which only a hand-made state can hold.
+// The picture of a live kind; false for Free.
 bool PictureOf(int kind, const AssetTable& assets, PictureHandle& picture) {
   switch (kind) {
     case EnemyBullet: picture = assets.enemyBulletPicture; return true;

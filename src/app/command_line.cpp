@@ -77,7 +77,7 @@ CommandOutcome ParseCommandLine(int argc, const char* const* argv, CommandLine& 
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "Usage: corvanet [OPTION]...\n"
-      "An arcade shooter: steer the angel over the sky, charge your shots, collect coins.\n"
+      "An arcade shooter: steer the angel, charge your shots, collect the coins.\n"
       "\n"
       "Keys:\n"
       "  arrow keys, keypad 2 4 6 8  fly\n"

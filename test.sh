@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer (build-asan) and runs it there.
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev
+source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev \
+  lintian desktop-file-utils appstream dpkg-dev file
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON >/dev/null
 cmake --build build -j"$(nproc)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON \

@@ -29,6 +29,11 @@ void SetWindowedMode(bool windowed);
 // The window's title bar text; call before InitPlatform. The text is copied.
 void SetWindowCaption(const char* caption);
 
+// Where files the game names as "./data/NAME" are read from: FOLDER/NAME from
+// now on, for an installed game started away from its data. nullptr (the
+// default) reads them as named. Calls and recorded paths keep the game's names.
+void SetDataFolder(const char* folder);
+
 // Opens the 640 x 480 drawing area and starts graphics, sound and input.
 // Returns 0, or -1 when no usable window can be had; sound that cannot start
 // leaves the game silent but is not a failure.

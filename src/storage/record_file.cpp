@@ -12,13 +12,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "storage/user_folders.h"
+
 namespace {
 
-// A bare name: the record lives wherever the game is started from.
 constexpr char kRecordName[] = "レコード.txt";
 // The temporary file sits in the same folder so that the final rename never
 // crosses file systems; the leading dot keeps it out of the player's way.
 constexpr char kTempTemplate[] = ".レコード.txt.XXXXXX";
+
+// Where the record lives: by default the bare names, so the working folder.
+// SetRecordFolder fills these once at start-up; the game only reads them.
+char folderPath[kFolderPathMax] = ".";
+char recordPath[kFolderPathMax + sizeof kRecordName] = "レコード.txt";
+char tempTemplate[kFolderPathMax + sizeof kTempTemplate] = ".レコード.txt.XXXXXX";
+// A folder of the player's own may not exist yet; it is made when the first
+// record is written, never just because the game started.
+bool makeFolder = false;
+// Without a home folder an installed game has nowhere of the player's own to
+// keep a record, and writing one into the working folder would litter it.
+bool keepRecord = true;
 
 // The text is Shift-JIS whatever the locale, so it is kept as bytes.
 // "■ハイスコア"
@@ -114,7 +127,7 @@ enum class Stored { None, Known, Unknown };
 // alone than overwritten on a guess.
 Stored ReadRecord(int& record) {
   // Non-blocking so that a FIFO of that name cannot stall the game.
-  const int fd = open(kRecordName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(recordPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? Stored::None : Stored::Unknown;
   struct stat info {};
   char text[kReadMax];
@@ -149,8 +162,8 @@ mode_t NewFileMode() {
 // Writes the text to a fresh temporary file and renames it over the record.
 // On any failure the temporary file is removed and the old record stays.
 void ReplaceRecord(const char* text, std::size_t size) {
-  char tempName[sizeof kTempTemplate];
-  std::memcpy(tempName, kTempTemplate, sizeof kTempTemplate);
+  char tempName[sizeof tempTemplate];
+  std::memcpy(tempName, tempTemplate, sizeof tempTemplate);
   // mkstemp creates with O_EXCL under a name no one can predict, so neither a
   // planted symlink nor a stale file of ours can redirect the write.
   const int fd = mkstemp(tempName);
@@ -162,13 +175,13 @@ void ReplaceRecord(const char* text, std::size_t size) {
   ok = close(fd) == 0 && ok;
   // rename replaces a symlink of the record's name rather than writing
   // through it, and fails on a folder of that name, leaving it be.
-  if (!ok || std::rename(tempName, kRecordName) != 0) {
+  if (!ok || std::rename(tempName, recordPath) != 0) {
     unlink(tempName);
     return;
   }
   // Makes the rename itself survive a power cut; the old record is safe either
   // way, so a failure here changes nothing.
-  const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     fsync(folder);
     close(folder);
@@ -178,6 +191,7 @@ void ReplaceRecord(const char* text, std::size_t size) {
 }  // namespace
 
 void UpdateRecordFile(int score) {
+  if (!keepRecord) return;
   int record = 0;
   switch (ReadRecord(record)) {
     case Stored::Unknown: return;
@@ -185,7 +199,7 @@ void UpdateRecordFile(int score) {
       if (record >= score) return;
       // A file the player made read-only is kept as it is, as an in-place
       // write would have to; the rename alone would not notice.
-      if (faccessat(AT_FDCWD, kRecordName, W_OK, AT_EACCESS) != 0) return;
+      if (faccessat(AT_FDCWD, recordPath, W_OK, AT_EACCESS) != 0) return;
       break;
     case Stored::None: break;
   }
@@ -194,5 +208,21 @@ void UpdateRecordFile(int score) {
   const int length =
       std::snprintf(text, sizeof text, "%s\r\n%s%d%s", kTitleLine, kScorePrefix, score, kScoreSuffix);
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return;
+  if (makeFolder && !MakeUserFolder(folderPath)) return;
   ReplaceRecord(text, static_cast<std::size_t>(length));
+}
+
+bool SetRecordFolder(const char* folder) {
+  if (folder == nullptr) {
+    keepRecord = false;
+    return true;
+  }
+  const std::size_t length = std::strlen(folder);
+  if (length == 0 || length >= sizeof folderPath) return false;
+  std::memcpy(folderPath, folder, length + 1);
+  std::snprintf(recordPath, sizeof recordPath, "%s/%s", folder, kRecordName);
+  std::snprintf(tempTemplate, sizeof tempTemplate, "%s/%s", folder, kTempTemplate);
+  makeFolder = true;
+  keepRecord = true;
+  return true;
 }

@@ -13,6 +13,12 @@ extern char** environ;
 namespace gameprocess {
 
 Game Start(const std::filesystem::path& folder, const std::vector<std::string>& changes) {
+  return Start(CORVANET_GAME_PATH, folder, changes);
+}
+
+Game Start(const std::string& program, const std::filesystem::path& folder,
+           const std::vector<std::string>& changes, const std::vector<std::string>& arguments,
+           const std::string& outFile, const std::string& errFile) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   for (const std::string& change : changes) {
@@ -24,17 +30,25 @@ Game Start(const std::filesystem::path& folder, const std::vector<std::string>& 
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const std::string program = CORVANET_GAME_PATH;
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   // Not the test's own output: a game left running by a crashed test would
   // otherwise hold the test runner's pipe open and stall the whole run.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int create = O_WRONLY | O_CREAT | O_TRUNC;
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.empty() ? "/dev/null" : outFile.c_str(),
+                                   create, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.empty() ? "/dev/null" : errFile.c_str(),
+                                   create, 0644);
   Game game;
-  if (posix_spawn(&game.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) game.pid = -1;
+  if (posix_spawn(&game.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    game.pid = -1;
+  }
   posix_spawn_file_actions_destroy(&actions);
   return game;
 }

@@ -19,6 +19,13 @@ struct Game {
 // ("NAME=value" sets, "NAME" removes).
 Game Start(const std::filesystem::path& folder, const std::vector<std::string>& changes);
 
+// The same for the program at `program` (an installed copy, say), with
+// `arguments` after its name; standard output and error go to the files
+// named, or nowhere when empty.
+Game Start(const std::string& program, const std::filesystem::path& folder,
+           const std::vector<std::string>& changes, const std::vector<std::string>& arguments = {},
+           const std::string& outFile = {}, const std::string& errFile = {});
+
 // The exit code, 1000 + the signal if it was killed, or -1 if the game has not
 // ended within `limit`.
 int WaitForExit(const Game& game, std::chrono::milliseconds limit);

@@ -1,7 +1,10 @@
 // corvanet-assetgen ASSETS DATA [--contact-sheet FILE]
+// corvanet-assetgen --icons ASSETS FOLDER NAME
 //
 // Writes every picture, sound and tune of DATA from the sources in ASSETS,
 // and with --contact-sheet also a BMP of every picture at 4x for review.
+// With --icons it writes the program's icon instead, as an icon theme's
+// FOLDER/SIZE/apps/NAME.png and .svg.
 // Exit 0 on success; 2 with one line on stderr for bad arguments or a bad
 // source.
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <string_view>
 
 #include "assetgen/assetgen.h"
+#include "assetgen/icons.h"
 
 namespace {
 
@@ -21,6 +25,12 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--icons") {
+    if (argc != 5) return Fail("usage: corvanet-assetgen --icons ASSETS FOLDER NAME");
+    std::string error;
+    if (!assetgen::WriteIcons(argv[2], argv[3], argv[4], error)) return Fail(error);
+    return 0;
+  }
   if (argc != 3 && !(argc == 5 && std::string_view(argv[3]) == "--contact-sheet")) {
     return Fail("usage: corvanet-assetgen ASSETS DATA [--contact-sheet FILE]");
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/data_paths.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -41,7 +42,7 @@ void KeyOutBlack(SDL_Surface* surface) {
 
 SDL_Surface* LoadKeyedSurface(const char* path) {
   if (path == nullptr || Renderer() == nullptr) return nullptr;
-  SDL_Surface* loaded = SDL_LoadBMP(path);
+  SDL_Surface* loaded = SDL_LoadBMP(DataPath(path));
   if (loaded == nullptr) return nullptr;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);

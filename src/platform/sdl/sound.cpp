@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/data_paths.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -131,7 +132,7 @@ using namespace sdl_backend;
 SoundHandle LoadEffectSound(const char* path, int voices) {
   if (!audioOpen || path == nullptr) return -1;
   voices = voices < 1 ? 1 : voices > kMostVoices ? kMostVoices : voices;
-  Mix_Chunk* chunk = Mix_LoadWAV(path);
+  Mix_Chunk* chunk = Mix_LoadWAV(DataPath(path));
   if (chunk == nullptr) return -1;
   const int first = channelsTaken;
   if (Mix_AllocateChannels(first + voices) < first + voices) {
@@ -200,7 +201,7 @@ void PlayTune(const char* path, TunePlay play) {
   if (!audioOpen) return;
   StopTune();
   if (path == nullptr) return;
-  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  SDL_RWops* file = SDL_RWFromFile(DataPath(path), "rb");
   if (file == nullptr) return;
   if (!IsWholeMidiFile(file)) {
     SDL_RWclose(file);

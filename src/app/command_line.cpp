@@ -1,0 +1,110 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+namespace {
+
+// One row per option. `value` names the value an option takes ("N",
+// "FILE"), or is null for a switch; `apply` records it and says whether the
+// value was acceptable.
+struct Option {
+  const char* name;
+  const char* value;
+  bool (*apply)(CommandLine& line, const char* value);
+  const char* meaning;
+};
+
+constexpr Option kOptions[] = {
+    {"--help", nullptr, [](CommandLine& line, const char*) { return line.help = true; },
+     "show this and exit"},
+    {"--version", nullptr, [](CommandLine& line, const char*) { return line.version = true; },
+     "show the version and exit"},
+};
+
+const Option* FindOption(const char* name, std::size_t length) {
+  for (const Option& option : kOptions) {
+    if (std::strlen(option.name) == length && std::strncmp(option.name, name, length) == 0) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+std::string Quoted(const char* text) { return std::string("'") + text + "'"; }
+
+}  // namespace
+
+CommandOutcome ParseCommandLine(int argc, const char* const* argv, CommandLine& line,
+                                std::string& problem) {
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (argument[0] != '-' || argument[1] == '\0') {
+      problem = "corvanet: unexpected argument " + Quoted(argument) + " (see corvanet --help)";
+      return CommandOutcome::kBad;
+    }
+    // "--name=value" as well as "--name value" for the options with a value.
+    const char* equals = std::strchr(argument, '=');
+    const std::size_t nameLength = equals != nullptr ? equals - argument : std::strlen(argument);
+    const Option* option = FindOption(argument, nameLength);
+    if (option == nullptr) {
+      problem = "corvanet: unknown option " + Quoted(argument) + " (see corvanet --help)";
+      return CommandOutcome::kBad;
+    }
+    const char* value = nullptr;
+    if (option->value == nullptr) {
+      if (equals != nullptr) {
+        problem = std::string("corvanet: ") + option->name + " takes no value, got " + Quoted(argument);
+        return CommandOutcome::kBad;
+      }
+    } else if (equals != nullptr) {
+      value = equals + 1;
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      problem = std::string("corvanet: ") + option->name + " needs a value " + option->value;
+      return CommandOutcome::kBad;
+    }
+    if (!option->apply(line, value)) {
+      problem = std::string("corvanet: ") + option->name + ": bad value " + Quoted(value);
+      return CommandOutcome::kBad;
+    }
+  }
+  if (line.help) return CommandOutcome::kHelp;
+  if (line.version) return CommandOutcome::kVersion;
+  return CommandOutcome::kPlay;
+}
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: corvanet [OPTION]...\n"
+      "An arcade shooter: steer the angel, charge your shots, collect the coins.\n"
+      "\n"
+      "Keys:\n"
+      "  arrow keys, keypad 2 4 6 8  fly\n"
+      "  Z                           start; hold to charge, release to shoot\n"
+      "  Z with a direction held     start at a later rank: Left 1000, Up 2000,\n"
+      "                              Right 3000, Down 4000\n"
+      "  X                           pause and resume; Q while paused gives up\n"
+      "  Escape                      quit\n"
+      "  Alt+Enter, F11              full screen on and off\n"
+      "\n"
+      "Options:\n",
+      out);
+  for (const Option& option : kOptions) {
+    std::string left = option.name;
+    if (option.value != nullptr) left = left + " " + option.value;
+    std::fprintf(out, "  %-26s  %s\n", left.c_str(), option.meaning);
+  }
+  std::fputs(
+      "\n"
+      "Files:\n"
+      "  ./data/                     the game's data, and its record beside it, when\n"
+      "                              the working folder has a data folder\n"
+      "  share/games/corvanet/data/  otherwise the data installed with the program\n"
+      "  $XDG_DATA_HOME/corvanet/レコード.txt\n"
+      "                              otherwise the record of your best score\n"
+      "                              (in ~/.local/share/corvanet/ by default)\n",
+      out);
+}
+
+void PrintVersion(std::FILE* out) { std::fprintf(out, "Corvanet %s\n", CORVANET_VERSION); }

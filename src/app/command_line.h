@@ -1,0 +1,32 @@
+// The program's command line: what the player asked for, or the one line that
+// says what was wrong with it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Everything the command line can ask for. New options add a field here and
+// a row to the table in command_line.cpp.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+};
+
+enum class CommandOutcome {
+  kPlay,     // open the window and play
+  kHelp,     // print the usage and end with 0
+  kVersion,  // print the version and end with 0
+  kBad,      // print `problem` on standard error and end with 2, no window
+};
+
+// Reads argv[1..argc). Every argument is checked before anything is acted
+// on, so "--version --bogus" is refused rather than half obeyed; --help wins
+// over --version. On kBad, `problem` is one line naming the argument.
+CommandOutcome ParseCommandLine(int argc, const char* const* argv, CommandLine& line,
+                                std::string& problem);
+
+// The usage, keys and files: one screen.
+void PrintUsage(std::FILE* out);
+
+// "Corvanet 1.03".
+void PrintVersion(std::FILE* out);

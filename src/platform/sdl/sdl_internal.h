@@ -76,6 +76,19 @@ void PauseSound(bool paused);
 // The mixer channel of one voice of an effect, or -1.
 int EffectChannel(SoundHandle sound, int voice);
 
+// ---- tunes.cpp: the synthesiser, behind the mixer's music hook.
+// Loads the soundfont; after the audio device has opened. Without a
+// soundfont or a usable output format the tunes stay silent.
+void StartTunes();
+void StopTunes();
+void PauseTunes(bool paused);
+// A tune has been started and has not come to its end or been stopped.
+bool TunePlaying();
+bool TunePaused();
+// SDL_SOUNDFONTS when set, else the first of Debian's General MIDI fonts
+// installed, else null.
+const char* ChosenSoundFont();
+
 // ---- input.cpp
 void StartControllers();
 void StopControllers();

@@ -16,7 +16,11 @@ constexpr int kScreenHeight = 480;
 // ---- window.cpp: the live objects, null outside InitPlatform/ShutdownPlatform.
 SDL_Window* Window();
 SDL_Renderer* Renderer();
-SDL_Texture* BackBuffer();  // the 640 x 480 render target all drawing goes to
+// The 640 x 480 render target drawing goes to, unless it goes straight to the
+// window (present.cpp).
+SDL_Texture* BackBuffer();
+// The renderer is SDL's software one, drawing into the window's own image.
+bool RendersInSoftware();
 
 // ---- direct_rendering.cpp
 // True when the window is on an X server that offers no direct rendering, so
@@ -31,6 +35,13 @@ void ResetPacing();
 // On by default. Benchmarks that time frames back to back switch off the wait
 // after each present; the present itself still happens.
 void SetPacing(bool on);
+// Drawing goes straight to the window when the renderer is the software one
+// and the window is exactly 640 x 480; otherwise to the back buffer. Tests
+// switch the window off (false) to compare the two.
+void AllowDrawingToWindow(bool allowed);
+bool DrawingToWindow();
+// Called as each frame starts: picks the target for the window as it is.
+void FollowWindowSize();
 
 // ---- events.cpp
 void ResetEvents();

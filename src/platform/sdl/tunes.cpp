@@ -26,9 +26,10 @@ constexpr const char* kSoundFonts[] = {
 // The level the mixer's own MIDI player gave the synthesiser at full music
 // volume; the effects were balanced against it.
 constexpr float kGain = 1.2f;
-// Enough voices for the tunes' densest chord with their releases ringing,
-// with room to spare; each voice that is never used costs nothing.
-constexpr int kPolyphony = 64;
+// Enough voices that the tunes' densest moments steal none: at 64 the town
+// tune's opening bars lost notes, at 96 and up its render is the same as at
+// the synthesiser's default of 256.
+constexpr int kPolyphony = 128;
 // After the last note has died the reverb still rings this long.
 constexpr int kTailSeconds = 2;
 

@@ -16,6 +16,14 @@
 //                            that is the frame that starts the game and its tune)
 //   CORVANET_PROBE_PLAY      1: start a game at rank 3000 and keep charging,
 //                            firing and moving, so the seconds are of play
+//   CORVANET_PROBE_TRANSITIONS  1: instead, the moments a tune starts or stops:
+//                            a game started from the title, quit from its
+//                            pause, started again at rank 2000 and left to be
+//                            lost (the jingle), and the game-over screen left;
+//                            reports the longest frame around each and over
+//                            the whole run after the first second, then ends
+#include <sys/stat.h>
+
 #include <SDL.h>
 #include <dlfcn.h>
 #include <signal.h>
@@ -40,6 +48,7 @@ struct Probe {
   double seconds = 0;
   long warmup = 60;
   bool play = false;
+  bool transitions = false;
 
   long presents = 0;
   double firstPresent = 0;   // monotonic seconds
@@ -83,6 +92,8 @@ void Setup() {
   if (const char* warmup = std::getenv("CORVANET_PROBE_WARMUP")) probe.warmup = std::atol(warmup);
   const char* play = std::getenv("CORVANET_PROBE_PLAY");
   probe.play = play != nullptr && std::strcmp(play, "1") == 0;
+  const char* transitions = std::getenv("CORVANET_PROBE_TRANSITIONS");
+  probe.transitions = transitions != nullptr && std::strcmp(transitions, "1") == 0;
 }
 
 void Write(const char* format, double value) {
@@ -108,6 +119,103 @@ void Finish() {
   kill(getpid(), SIGTERM);
 }
 
+// The transitions run, by frame shown. Each moment is a frame at which keys
+// go down; the frames from it to 30 after it are its frames.
+struct Moment {
+  const char* name;
+  long frame;          // -1 until it happens
+  double longestGap;   // seconds
+  double mostCpu;      // seconds of the game thread's CPU in one frame
+};
+enum MomentIndex { kStart, kQuit, kRestart, kLost, kLeave, kMomentCount };
+Moment moments[kMomentCount] = {{"start_from_title", 120, 0, 0}, {"quit_from_pause", 420, 0, 0},
+                                {"start_at_rank_2000", 540, 0, 0}, {"game_over_jingle", -1, 0, 0},
+                                {"leave_game_over", -1, 0, 0}};
+constexpr long kMomentFrames = 30;
+double transitionsLongestGap = 0;
+long transitionsLongestAt = 0;
+double elsewhereLongestGap = 0;  // frames of no moment: the machine's own noise
+double elsewhereMostCpu = 0;
+double lastThreadCpu = 0;
+long recordTimeAtRestart = -1;
+// The record file appears when the last life goes; the jingle starts then.
+constexpr char kRecordFile[] = "\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt";
+
+void WriteMoments() {
+  for (const Moment& m : moments) {
+    if (probe.out == nullptr) return;
+    if (FILE* file = std::fopen(probe.out, "a")) {
+      std::fprintf(file, "longest_frame_ms_%s %.2f\n", m.name, m.longestGap * 1e3);
+      std::fprintf(file, "most_cpu_ms_%s %.2f\n", m.name, m.mostCpu * 1e3);
+      std::fclose(file);
+    }
+  }
+  Write("longest_frame_ms_after_first_second %.2f", transitionsLongestGap * 1e3);
+  Write("longest_frame_ms_elsewhere %.2f", elsewhereLongestGap * 1e3);
+  Write("most_cpu_ms_elsewhere %.2f", elsewhereMostCpu * 1e3);
+  Write("longest_frame_at %.0f", static_cast<double>(transitionsLongestAt));
+  for (const Moment& m : moments) {
+    if (FILE* file = probe.out != nullptr ? std::fopen(probe.out, "a") : nullptr) {
+      std::fprintf(file, "frame_%s %ld\n", m.name, m.frame);
+      std::fclose(file);
+    }
+  }
+}
+
+// The game thread's CPU between two presents is the frame's own work, which
+// other programs on a busy machine cannot stretch as they stretch its wall
+// time; a wait on a lock shows in the wall time only.
+void CountTransitionFrame(double gap) {
+  const long frame = probe.presents;
+  const double threadCpu = Clock(CLOCK_THREAD_CPUTIME_ID);
+  const double cpu = threadCpu - lastThreadCpu;
+  lastThreadCpu = threadCpu;
+  if (frame > 60 && gap > transitionsLongestGap) {
+    transitionsLongestGap = gap;
+    transitionsLongestAt = frame;
+  }
+  bool inMoment = false;
+  for (Moment& m : moments) {
+    if (m.frame >= 0 && frame > m.frame && frame <= m.frame + kMomentFrames) {
+      inMoment = true;
+      if (gap > m.longestGap) m.longestGap = gap;
+      if (cpu > m.mostCpu) m.mostCpu = cpu;
+    }
+  }
+  if (frame > 60 && !inMoment && gap > elsewhereLongestGap) elsewhereLongestGap = gap;
+  if (frame > 60 && !inMoment && cpu > elsewhereMostCpu) elsewhereMostCpu = cpu;
+  // A quit may leave a record too, so it is its change that counts.
+  struct stat info{};
+  const long recordTime = stat(kRecordFile, &info) == 0 ? static_cast<long>(info.st_mtim.tv_nsec + info.st_mtim.tv_sec * 1000000000L) : 0;
+  if (frame == moments[kRestart].frame) recordTimeAtRestart = recordTime;
+  if (moments[kLost].frame < 0 && frame > moments[kRestart].frame && recordTime != recordTimeAtRestart) {
+    // The record is written in the frame the last life goes; that frame is
+    // the jingle's, and the moment opens just before it.
+    moments[kLost].frame = frame - 1;
+    moments[kLeave].frame = frame + 300;  // after the fall and the jingle
+  }
+  if (moments[kLeave].frame >= 0 && frame > moments[kLeave].frame + 60) {
+    WriteMoments();
+    Finish();
+  }
+  if (frame > 60 * 150) Finish();  // the angel was never brought down
+}
+
+// Z on the title starts a game; X pauses it and Q quits to the title; Up
+// with Z starts at rank 2000 where the waves fire from the first seconds, and
+// Z stays held (so the angel never shoots) until the last life goes; Z then
+// leaves the game-over screen.
+void HoldTransitionKeys(Uint8* keys) {
+  const long frame = probe.presents;
+  const auto at = [&](long from, long frames) { return from >= 0 && frame >= from && frame < from + frames; };
+  if (at(moments[kStart].frame, 3)) keys[SDL_SCANCODE_Z] = 1;
+  if (at(moments[kQuit].frame - 20, 3)) keys[SDL_SCANCODE_X] = 1;
+  if (at(moments[kQuit].frame, 3)) keys[SDL_SCANCODE_Q] = 1;
+  if (at(moments[kRestart].frame, 40)) keys[SDL_SCANCODE_UP] = 1;
+  if (frame >= moments[kRestart].frame && moments[kLost].frame < 0) keys[SDL_SCANCODE_Z] = 1;
+  if (at(moments[kLeave].frame, 3)) keys[SDL_SCANCODE_Z] = 1;
+}
+
 // Called after each present has returned, with the monotonic time.
 void CountPresent(SDL_Renderer* renderer, double now) {
   ++probe.presents;
@@ -116,7 +224,9 @@ void CountPresent(SDL_Renderer* renderer, double now) {
     WriteRenderer(renderer);
     if (probe.launch > 0) Write("startup_ms %.1f", (Clock(CLOCK_REALTIME) - probe.launch) * 1e3);
     Write("startup_rss_kb %.0f", static_cast<double>(PeakRssKb()));
-    if (probe.seconds <= 0) Finish();
+    if (probe.seconds <= 0 && !probe.transitions) Finish();
+  } else if (probe.transitions) {
+    CountTransitionFrame(now - probe.lastPresent);
   } else if (probe.windowFrames >= 0) {
     const double gap = now - probe.lastPresent;
     if (gap > probe.longestGap) probe.longestGap = gap;
@@ -171,9 +281,13 @@ extern "C" const Uint8* SDL_GetKeyboardState(int* numkeys) {
   static const auto real = reinterpret_cast<KeyboardFn>(dlsym(RTLD_NEXT, "SDL_GetKeyboardState"));
   if (!probe.ready) Setup();
   const Uint8* keys = real(numkeys);
-  if (!probe.play || keys == nullptr) return keys;
+  if ((!probe.play && !probe.transitions) || keys == nullptr) return keys;
   static Uint8 held[SDL_NUM_SCANCODES];
   std::memcpy(held, keys, sizeof held);
-  HoldKeys(held);
+  if (probe.transitions) {
+    HoldTransitionKeys(held);
+  } else {
+    HoldKeys(held);
+  }
   return held;
 }

@@ -62,27 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-namespace {
-
-// A known open problem of the backend (docs/reliability.md): SDL makes and
-// clears the whole picture a BMP header declares before reading a pixel, so a
-// header claiming 65535 x 65535 costs gigabytes. Such inputs are passed over
-// here, so that a run explores further, until the backend refuses them itself.
-bool DeclaresHugePicture(const std::uint8_t* data, std::size_t size) {
-  if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
-  const auto word = [&](std::size_t at) {
-    const std::uint32_t value = data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
-                                static_cast<std::uint32_t>(data[at + 3]) << 24;
-    const auto n = static_cast<std::int32_t>(value);
-    return n < 0 ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
-  };
-  return word(18) * word(22) > 4096 * 4096;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (DeclaresHugePicture(data, size)) return -1;
   fuzz::WriteFile(kPicture, data, size);
 
   ClearBackBuffer();

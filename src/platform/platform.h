@@ -90,6 +90,9 @@ int RandomUpTo(int n);
 using PictureHandle = int;
 
 // Loads a BMP; pure black (0, 0, 0) becomes transparent. -1 if unreadable.
+// Unreadable too, before anything is allocated for its pixels: a file over
+// 16 MiB, a side over 4096 pixels or more than 4 Mi pixels in all, rows that
+// the file does not hold, or when run-length coded, over 128 pixels a byte.
 PictureHandle LoadPicture(const char* path);
 
 // Loads a BMP and cuts it into tiles numbered row by row from the top-left,
@@ -146,7 +149,9 @@ void SetTint(int red, int green, int blue);
 using SoundHandle = int;
 
 // Loads a WAV effect with `voices` voices (the game uses 3): that many copies
-// can sound at once. -1 if unreadable.
+// can sound at once. -1 if unreadable, which includes a file over 4 MiB, a
+// chunk running past the file's end, 1 to 8 channels and 4 to 192 kHz not
+// met, or a sound longer than 30 s.
 SoundHandle LoadEffectSound(const char* path, int voices);
 
 // Volume 0..255 becomes an attenuation of 1000 x log10(v / 255) hundredths of a
@@ -161,7 +166,10 @@ void PlayEffect(SoundHandle sound);
 enum class TunePlay { Loop, Once };
 
 // Stops and releases the tune that plays, then plays this standard MIDI file
-// in the background. A file that cannot be played leaves the music silent.
+// in the background. A file that cannot be played leaves the music silent;
+// so does one over 256 KiB, or one with a chunk past its end or fewer tracks
+// than its header announces. Costs the caller no loading: the synthesiser
+// and its instruments stay loaded from InitPlatform on.
 void PlayTune(const char* path, TunePlay play);
 
 // Stops and releases the tune that plays; nothing if none does.

@@ -67,7 +67,7 @@ struct Probe {
 Uint32 SDLCALL LookThenWake(Uint32, void* data) {
   auto* probe = static_cast<Probe*>(data);
   probe->pausedChannels.store(Mix_Paused(-1));
-  probe->musicPaused.store(Mix_PausedMusic());
+  probe->musicPaused.store(sdl_backend::TunePaused() ? 1 : 0);
   if (probe->wakeWithQuit) {
     PushQuit();
   } else {
@@ -97,7 +97,7 @@ TEST_P(SdlEventsBackground, WaitsWithSoundPausedUntilBroughtBack) {
   ASSERT_GE(hum, 0);
   PlayEffect(hum);
   PlayTune(tunePath.c_str(), TunePlay::Loop);
-  ASSERT_NE(Mix_PlayingMusic(), 0);
+  ASSERT_TRUE(sdl_backend::TunePlaying());
 
   Probe probe;
   probe.wakeWithQuit = background.wakeWithQuit;
@@ -112,7 +112,7 @@ TEST_P(SdlEventsBackground, WaitsWithSoundPausedUntilBroughtBack) {
   EXPECT_EQ(probe.musicPaused.load(), 1) << "the tune plays on in the background";
   if (!background.wakeWithQuit) {
     EXPECT_EQ(Mix_Paused(-1), 0);
-    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_FALSE(sdl_backend::TunePaused());
     EXPECT_EQ(PumpMessages(), 0);
   }
 }

@@ -124,7 +124,7 @@ TEST_F(SdlSound, MidiTuneIsHeard) {
   {
     const sdltest::PeakListener mix;
     PlayTune(path.c_str(), TunePlay::Once);
-    EXPECT_NE(Mix_PlayingMusic(), 0) << Mix_GetError();
+    EXPECT_TRUE(sdl_backend::TunePlaying());
 
     // The synthesiser starts within a buffer or two; the limit is only for a
     // machine that is very busy.
@@ -134,7 +134,7 @@ TEST_F(SdlSound, MidiTuneIsHeard) {
   }
 
   StopTune();
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(sdl_backend::TunePlaying());
   StopTune();  // nothing left to stop
 }
 
@@ -142,10 +142,10 @@ TEST_F(SdlSound, UnplayableTuneReplacesThePlayingOneWithSilence) {
   const std::string tune = dir_.File("tune.mid");
   sdltest::WriteMidi(tune);
   PlayTune(tune.c_str(), TunePlay::Loop);
-  ASSERT_NE(Mix_PlayingMusic(), 0) << Mix_GetError();
+  ASSERT_TRUE(sdl_backend::TunePlaying());
 
   PlayTune(dir_.File("missing.mid").c_str(), TunePlay::Loop);
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(sdl_backend::TunePlaying());
 }
 
 // A damaged tune is refused before it reaches the synthesiser, which would
@@ -189,13 +189,13 @@ TEST_F(SdlSound, DamagedTunesAreNotPlayedAndNothingFreezes) {
     std::fwrite(c.contents.data(), 1, c.contents.size(), out);
     std::fclose(out);
     PlayTune(path.c_str(), TunePlay::Loop);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(sdl_backend::TunePlaying());
     SDL_Delay(50);
     StopTune();
   }
   // The whole file still plays after all that.
   PlayTune(whole.c_str(), TunePlay::Loop);
-  EXPECT_NE(Mix_PlayingMusic(), 0) << Mix_GetError();
+  EXPECT_TRUE(sdl_backend::TunePlaying());
   StopTune();
 }
 
@@ -221,7 +221,7 @@ TEST(SdlSoundFonts, DebianGeneralMidiFontIsChosenWhenNoneIsNamed) {
       unsetenv("SDL_SOUNDFONTS");
     }
     ASSERT_EQ(InitPlatform(), 0);
-    const char* chosen = Mix_GetSoundFonts();
+    const char* chosen = sdl_backend::ChosenSoundFont();
     EXPECT_EQ(chosen != nullptr ? std::string(chosen) : "", c.expected);
     ShutdownPlatform();
   }

@@ -141,7 +141,7 @@ class TuneAssets : public sdltest::PlatformTest {
     }
     Mix_SetPostMix(Record, nullptr);
     PlayTune(DataFile(name).c_str(), play);
-    EXPECT_NE(Mix_PlayingMusic(), 0) << name << ": " << Mix_GetError();
+    EXPECT_TRUE(sdl_backend::TunePlaying()) << name;
 
     // Only a machine that has stopped altogether takes this long.
     const Uint64 giveUpAt = SDL_GetTicks64() + 120000;

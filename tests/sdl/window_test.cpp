@@ -62,7 +62,8 @@ TEST_P(SdlLifetime, OpensAgainAfterEveryShutdown) {
     EXPECT_EQ(PumpMessages(), 0);
     ClearBackBuffer();
     PresentFrame();
-    EXPECT_EQ(SDL_GetRenderTarget(Renderer()), BackBuffer()) << "drawing goes on into the back buffer";
+    EXPECT_EQ(SDL_GetRenderTarget(Renderer()), sdl_backend::DrawingToWindow() ? nullptr : BackBuffer())
+        << "drawing goes on where it went";
 
     ShutdownPlatform();
     EXPECT_EQ(Window(), nullptr);

@@ -95,6 +95,9 @@ using namespace sdl_backend;
 void ClearBackBuffer() {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return;
+  // Each frame starts here, after the window's messages: the place to follow
+  // a window that has changed size since the last frame.
+  FollowWindowSize();
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/data_paths.h"
 #include "platform/platform.h"
+#include "platform/sdl/file_checks.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_backend {
@@ -40,9 +41,14 @@ void KeyOutBlack(SDL_Surface* surface) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
+// SDL makes and clears the whole surface a header declares before it reads a
+// pixel, so the header is checked against the file and the bounds first.
 SDL_Surface* LoadKeyedSurface(const char* path) {
   if (path == nullptr || Renderer() == nullptr) return nullptr;
-  SDL_Surface* loaded = SDL_LoadBMP(DataPath(path));
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(DataPath(path), kMostPictureFileBytes, bytes)) return nullptr;
+  if (!PictureFileFits(bytes.data(), bytes.size())) return nullptr;
+  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (loaded == nullptr) return nullptr;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);

@@ -13,6 +13,31 @@ namespace {
 
 FramePacer pacer;
 bool pacing = true;
+bool windowAllowed = true;
+bool drawingToWindow = false;
+
+// SDL's software renderer draws into the window's own image, which keeps its
+// pixels from one present to the next. When that image is exactly the drawing
+// area, the game draws there directly, and the present no longer copies the
+// whole back buffer across every frame (a fifth of a millisecond, about a
+// third of a frame's drawing in play). Any other renderer, or a window of
+// another size, draws into the back buffer and has it scaled across.
+bool CanDrawToWindow(SDL_Renderer* renderer) {
+  if (!windowAllowed || !RendersInSoftware()) return false;
+  int width = 0;
+  int height = 0;
+  return SDL_GetRendererOutputSize(renderer, &width, &height) == 0 && width == kScreenWidth &&
+         height == kScreenHeight;
+}
+
+// Points drawing at the window or the back buffer, whichever suits the
+// window as it is now. The game draws every pixel of every frame, so a frame
+// never shows what the other target held.
+void ChooseTarget(SDL_Renderer* renderer) {
+  drawingToWindow = CanDrawToWindow(renderer);
+  SDL_Texture* target = drawingToWindow ? nullptr : BackBuffer();
+  if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);
+}
 
 void SleepTicks(std::uint64_t ticks) {
   if (ticks == 0) return;
@@ -42,17 +67,33 @@ void ResetPacing() { pacer = MakeFramePacer(SDL_GetPerformanceFrequency()); }
 
 void SetPacing(bool on) { pacing = on; }
 
+void AllowDrawingToWindow(bool allowed) {
+  windowAllowed = allowed;
+  if (Renderer() != nullptr) ChooseTarget(Renderer());
+}
+
+bool DrawingToWindow() { return drawingToWindow; }
+
+void FollowWindowSize() {
+  if (Renderer() != nullptr) ChooseTarget(Renderer());
+}
+
 }  // namespace sdl_backend
 
 using namespace sdl_backend;
 
 void SelectBackBuffer() {
-  if (Renderer() != nullptr) SDL_SetRenderTarget(Renderer(), BackBuffer());
+  if (Renderer() != nullptr) ChooseTarget(Renderer());
 }
 
 void PresentFrame() {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return;
+  if (drawingToWindow) {
+    SDL_RenderPresent(renderer);
+    if (pacing) SleepTicks(TicksToWait(pacer, SDL_GetPerformanceCounter()));
+    return;
+  }
   SDL_SetRenderTarget(renderer, nullptr);
   int width = 0;
   int height = 0;

@@ -13,7 +13,11 @@ namespace sdl_backend {
 // ---- window.cpp: the live objects, null outside InitPlatform/ShutdownPlatform.
 SDL_Window* Window();
 SDL_Renderer* Renderer();
-SDL_Texture* BackBuffer();  // the 640 x 480 render target all drawing goes to
+// The 640 x 480 render target drawing goes to, unless it goes straight to the
+// window (present.cpp).
+SDL_Texture* BackBuffer();
+// The renderer is SDL's software one, drawing into the window's own image.
+bool RendersInSoftware();
 
 // ---- direct_rendering.cpp
 // True when the window is on an X server that offers no direct rendering, so
@@ -28,6 +32,13 @@ void ResetPacing();
 // On by default. Benchmarks that time frames back to back switch off the wait
 // after each present; the present itself still happens.
 void SetPacing(bool on);
+// Drawing goes straight to the window when the renderer is the software one
+// and the window is exactly 640 x 480; otherwise to the back buffer. Tests
+// switch the window off (false) to compare the two.
+void AllowDrawingToWindow(bool allowed);
+bool DrawingToWindow();
+// Called as each frame starts: picks the target for the window as it is.
+void FollowWindowSize();
 
 // ---- events.cpp
 void ResetEvents();
@@ -72,6 +83,19 @@ bool SoundIsOpen();
 void PauseSound(bool paused);
 // The mixer channel of one voice of an effect, or -1.
 int EffectChannel(SoundHandle sound, int voice);
+
+// ---- tunes.cpp: the synthesiser, behind the mixer's music hook.
+// Loads the soundfont; after the audio device has opened. Without a
+// soundfont or a usable output format the tunes stay silent.
+void StartTunes();
+void StopTunes();
+void PauseTunes(bool paused);
+// A tune has been started and has not come to its end or been stopped.
+bool TunePlaying();
+bool TunePaused();
+// SDL_SOUNDFONTS when set, else the first of Debian's General MIDI fonts
+// installed, else null.
+const char* ChosenSoundFont();
 
 // ---- input.cpp
 void StartControllers();

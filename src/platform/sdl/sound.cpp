@@ -1,5 +1,5 @@
-// Sound effects on voices of their own, and MIDI tunes through the mixer's
-// synthesiser. When the audio device cannot open, every call here does nothing.
+// Sound effects on voices of their own; the tunes are in tunes.cpp. When the
+// audio device cannot open, every call here does nothing.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +7,7 @@
 
 #include "platform/data_paths.h"
 #include "platform/platform.h"
+#include "platform/sdl/file_checks.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_backend {
@@ -25,37 +26,6 @@ constexpr int kMostVoices = 16;
 bool audioOpen = false;
 std::vector<Effect> effects;
 int channelsTaken = 0;
-Mix_Music* tune = nullptr;
-
-// Debian's General MIDI soundfonts, best first. The mixer's own default names
-// a file Debian does not always ship, and its synthesiser plays nothing
-// without one.
-constexpr const char* kSoundFonts[] = {
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-};
-
-bool FileExists(const char* path) {
-  SDL_RWops* file = SDL_RWFromFile(path, "rb");
-  if (file == nullptr) return false;
-  SDL_RWclose(file);
-  return true;
-}
-
-void ChooseSoundFonts() {
-  const char* chosen = SDL_getenv("SDL_SOUNDFONTS");
-  if (chosen == nullptr || *chosen == '\0') {
-    chosen = nullptr;
-    for (const char* path : kSoundFonts) {
-      if (FileExists(path)) {
-        chosen = path;
-        break;
-      }
-    }
-  }
-  if (chosen != nullptr) Mix_SetSoundFonts(chosen);
-}
 
 Effect* FindEffect(SoundHandle sound) {
   if (!audioOpen || sound < 0 || static_cast<std::size_t>(sound) >= effects.size()) return nullptr;
@@ -89,19 +59,17 @@ void StartSound() {
   // overlap constantly. Half level on the effects' side of the mix keeps those
   // sums from clipping, and puts them level with the tune.
   Mix_MasterVolume(MIX_MAX_VOLUME / 2);
-  Mix_Init(MIX_INIT_MID);
-  ChooseSoundFonts();
+  StartTunes();
 }
 
 void StopSound() {
   if (!audioOpen) return;
-  StopTune();
+  StopTunes();
   Mix_HaltChannel(-1);
   for (const Effect& effect : effects) Mix_FreeChunk(effect.chunk);
   effects.clear();
   channelsTaken = 0;
   Mix_CloseAudio();
-  Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audioOpen = false;
 }
@@ -112,11 +80,10 @@ void PauseSound(bool paused) {
   if (!audioOpen) return;
   if (paused) {
     Mix_Pause(-1);
-    Mix_PauseMusic();
   } else {
     Mix_Resume(-1);
-    Mix_ResumeMusic();
   }
+  PauseTunes(paused);
 }
 
 int EffectChannel(SoundHandle sound, int voice) {
@@ -132,7 +99,13 @@ using namespace sdl_backend;
 SoundHandle LoadEffectSound(const char* path, int voices) {
   if (!audioOpen || path == nullptr) return -1;
   voices = voices < 1 ? 1 : voices > kMostVoices ? kMostVoices : voices;
-  Mix_Chunk* chunk = Mix_LoadWAV(DataPath(path));
+  // The mixer converts the whole sound to its own rate and format at once, so
+  // a header naming a tiny rate or a long sound would cost memory in
+  // proportion; it is checked first.
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(DataPath(path), kMostEffectFileBytes, bytes)) return -1;
+  if (!EffectFileFits(bytes.data(), bytes.size())) return -1;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (chunk == nullptr) return -1;
   const int first = channelsTaken;
   if (Mix_AllocateChannels(first + voices) < first + voices) {
@@ -158,67 +131,4 @@ void PlayEffect(SoundHandle sound) {
   effect->nextVoice = (effect->nextVoice + 1) % effect->voices;
   Mix_HaltChannel(channel);
   Mix_PlayChannel(channel, effect->chunk, 0);
-}
-
-namespace {
-
-std::uint32_t BigEndian(const unsigned char* bytes, int count) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
-  return value;
-}
-
-// Whether the file holds a whole standard MIDI file: the header chunk, as many
-// track chunks as it announces, and no chunk running past the end. The
-// synthesiser retries a truncated or garbled file for ever inside the audio
-// thread, which freezes the game at its next call into the mixer, so only a
-// whole file is handed on. Leaves the file where it started.
-bool IsWholeMidiFile(SDL_RWops* file) {
-  const Sint64 size = SDL_RWsize(file);
-  unsigned char header[14];
-  if (size < 14 || SDL_RWread(file, header, 1, sizeof header) != sizeof header) return false;
-  if (std::memcmp(header, "MThd", 4) != 0 || BigEndian(header + 4, 4) != 6) return false;
-  const std::uint32_t tracks = BigEndian(header + 10, 2);
-  Sint64 at = 14;
-  std::uint32_t found = 0;
-  while (at < size) {
-    unsigned char chunk[8];
-    if (size - at < 8 || SDL_RWread(file, chunk, 1, sizeof chunk) != sizeof chunk) return false;
-    const Sint64 length = BigEndian(chunk + 4, 4);
-    at += 8;
-    if (length > size - at) return false;
-    if (std::memcmp(chunk, "MTrk", 4) == 0) ++found;
-    at += length;
-    if (SDL_RWseek(file, at, RW_SEEK_SET) != at) return false;
-  }
-  SDL_RWseek(file, 0, RW_SEEK_SET);
-  return tracks >= 1 && found == tracks;
-}
-
-}  // namespace
-
-void PlayTune(const char* path, TunePlay play) {
-  if (!audioOpen) return;
-  StopTune();
-  if (path == nullptr) return;
-  SDL_RWops* file = SDL_RWFromFile(DataPath(path), "rb");
-  if (file == nullptr) return;
-  if (!IsWholeMidiFile(file)) {
-    SDL_RWclose(file);
-    return;
-  }
-  // Read as MIDI whatever the bytes resemble: a tune is never anything else.
-  tune = Mix_LoadMUSType_RW(file, MUS_MID, SDL_TRUE);
-  if (tune == nullptr) return;
-  if (Mix_PlayMusic(tune, play == TunePlay::Loop ? -1 : 1) != 0) {
-    Mix_FreeMusic(tune);
-    tune = nullptr;
-  }
-}
-
-void StopTune() {
-  if (tune == nullptr) return;
-  Mix_HaltMusic();
-  Mix_FreeMusic(tune);
-  tune = nullptr;
 }

@@ -84,6 +84,12 @@ SDL_Window* Window() { return window; }
 SDL_Renderer* Renderer() { return renderer; }
 SDL_Texture* BackBuffer() { return backBuffer; }
 
+bool RendersInSoftware() {
+  SDL_RendererInfo info;
+  return renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 &&
+         (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 }  // namespace sdl_backend
 
 using namespace sdl_backend;

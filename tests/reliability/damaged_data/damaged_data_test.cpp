@@ -1,9 +1,11 @@
 // The real game on damaged data: each file of data/ missing, cut to half its
-// length, or replaced by random bytes of the same length, one at a time, and
-// the whole folder missing. In every case the game starts in its window on an
-// X server of the test's own, plays a scripted while (a few seconds by
-// default; CORVANET_DAMAGED_DATA_SECONDS sets it, 60 for the full run) without
-// ending by itself, and exits 0 on Escape.
+// length, replaced by random bytes of the same length, or with a header that
+// promises far more than the file holds, one at a time, and the whole folder
+// missing. In every case the game starts in its window on an X server of the
+// test's own, plays a scripted while (a few seconds by default;
+// CORVANET_DAMAGED_DATA_SECONDS sets it, 60 for the full run) without ending
+// by itself, its peak memory stays near the clean game's, and it exits 0 on
+// Escape.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 
@@ -29,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-enum class Damage { Missing, Truncated, Garbled, WholeFolderMissing };
+enum class Damage { Missing, Truncated, Garbled, Inflated, WholeFolderMissing };
 
 struct DamageCase {
   std::string file;  // a name in data/, "" for the whole folder
@@ -41,6 +43,7 @@ const char* DamageName(Damage d) {
     case Damage::Missing: return "Missing";
     case Damage::Truncated: return "Truncated";
     case Damage::Garbled: return "Garbled";
+    case Damage::Inflated: return "Inflated";
     case Damage::WholeFolderMissing: return "WholeFolderMissing";
   }
   return "";
@@ -55,7 +58,9 @@ std::vector<DamageCase> Cases() {
   std::sort(files.begin(), files.end());
   std::vector<DamageCase> cases;
   for (const std::string& file : files) {
-    for (Damage d : {Damage::Missing, Damage::Truncated, Damage::Garbled}) cases.push_back({file, d});
+    for (Damage d : {Damage::Missing, Damage::Truncated, Damage::Garbled, Damage::Inflated}) {
+      cases.push_back({file, d});
+    }
   }
   cases.push_back({"", Damage::WholeFolderMissing});
   return cases;
@@ -64,6 +69,29 @@ std::vector<DamageCase> Cases() {
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutWord(std::string& bytes, std::size_t at, std::uint32_t value, bool bigEndian) {
+  for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i) {
+    bytes[at + i] = static_cast<char>(value >> (8 * (bigEndian ? 3 - i : i)));
+  }
+}
+
+// The header of each kind of file made to promise what would cost gigabytes
+// if believed: a picture of 65535 x 65535 pixels, a sound recorded at 1 Hz (so
+// 44,100 times as long once mixed), a tune's first track running for 2 GB.
+void Inflate(std::string& bytes, const std::string& name) {
+  const std::string ending = name.substr(name.rfind('.') + 1);
+  if (ending == "bmp") {
+    PutWord(bytes, 18, 65535, false);
+    PutWord(bytes, 22, 65535, false);
+  } else if (ending == "wav") {
+    const std::size_t format = bytes.find("fmt ");
+    if (format != std::string::npos) PutWord(bytes, format + 12, 1, false);
+  } else if (ending == "mid") {
+    const std::size_t track = bytes.find("MTrk");
+    if (track != std::string::npos) PutWord(bytes, track + 4, 0x7FFFFFF0u, true);
+  }
 }
 
 // A copy of data/ in `folder` with one file damaged. The random bytes depend
@@ -85,6 +113,7 @@ void LayOut(const fs::path& folder, const DamageCase& c) {
       std::mt19937 random(static_cast<std::uint32_t>(std::hash<std::string>{}(name)));
       for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
     }
+    if (c.damage == Damage::Inflated) Inflate(bytes, name);
     std::ofstream(data / name, std::ios::binary) << bytes;
   }
 }
@@ -114,6 +143,21 @@ const Move kRound[] = {
     {XK_Right, false, 0},  {XK_Left, true, 300}, {XK_z, true, 700},      // a lance
     {XK_z, false, 100},    {XK_Left, false, 100},
 };
+
+// The clean game peaks near 30 MB on Xvfb (SDL's software renderer, the
+// synthesiser and its instruments); a damaged file may cost a few MB more
+// than that, never what its header claims.
+constexpr long kMostPeakRssKb = 40 * 1024;
+
+// The game's peak resident memory so far, from the kernel; -1 if unknown.
+long PeakRssKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
 
 // Kills the game if a test stops early, so no game outlives its test.
 struct GameGuard {
@@ -151,6 +195,11 @@ TEST_P(DamagedData, GameStartsPlaysAndEndsOnEscape) {
     }
   }
   for (unsigned long key : {XK_z, XK_x, XK_Up, XK_Down, XK_Left, XK_Right}) x.Key(key, false);
+
+  const long peak = PeakRssKb(guard.game.pid);
+  RecordProperty("peak_rss_kb", static_cast<int>(peak));
+  EXPECT_GT(peak, 0) << "no /proc status for the game";
+  EXPECT_LE(peak, kMostPeakRssKb) << "KiB of peak memory";
 
   x.Key(XK_Escape, true);
   const int code = gameprocess::EndOrKill(guard.game, 20s);

@@ -7,11 +7,15 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "shell/run_frame.h"
+#include "sim/state_json.h"
 #include "web/page.h"
 
 namespace {
@@ -71,6 +75,17 @@ void AnimationFrame() {
 }  // namespace
 
 extern "C" {
+
+// For the page's tests: the frames run since the game started, and the
+// game's state in the simulator's dump format. The caller frees the text.
+EMSCRIPTEN_KEEPALIVE double corvanet_frames_run() { return framesRun; }
+
+EMSCRIPTEN_KEEPALIVE char* corvanet_state_text() {
+  const std::string text = sim::StateText(state);
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
 
 EMSCRIPTEN_KEEPALIVE void corvanet_restart() {
   if (!running) Begin();

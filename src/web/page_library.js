@@ -140,7 +140,7 @@ var CorvanetPageLibrary = {
     var seed = CorvanetPage.param('seed');
     var frames = CorvanetPage.param('frames');
     var dump = Module['runScript'](seed === null ? 1 : Number(seed), script,
-                                   frames === null ? -1 : Number(frames));
+                                   frames === null ? -1 : Number(frames), CorvanetPage.param('state'));
     var out = document.getElementById('dump');
     if (out) {
       out.textContent = dump;

@@ -26,7 +26,10 @@ char* Copied(const std::string& text) {
   return out;
 }
 
-std::string Run(std::uint32_t seed, const sim::InputScript& script, std::int64_t frames) {
+// As the simulator's --state: the fields are written after start-up, before
+// the PumpMessages that precedes the first frame. Empty text writes nothing.
+std::string Run(std::uint32_t seed, const sim::InputScript& script, std::int64_t frames,
+                const nlohmann::json& fields) {
   web_backend::SetDrawingOn(false);
   web_backend::SetSoundOn(false);
   web_backend::SetScriptedInput(true);
@@ -37,6 +40,12 @@ std::string Run(std::uint32_t seed, const sim::InputScript& script, std::int64_t
   SetWindowCaption(kWindowCaption);
   InitPlatform();
   StartUp(*state, *assets, seed);
+  std::string error;
+  if (!sim::ApplyState(fields, *state, error)) {
+    ShutdownPlatform();
+    web_backend::SetScriptedInput(false);
+    return "error: state: " + error;
+  }
   if (PumpMessages() == 0) {
     sim::ScriptCursor cursor(script);
     for (std::int64_t frame = 0; frame < frames; ++frame) {
@@ -56,9 +65,12 @@ std::string Run(std::uint32_t seed, const sim::InputScript& script, std::int64_t
 
 extern "C" {
 
-// Runs `frames` frames (below 0: the script's length) and returns the dump,
-// or "error: ..." for a script that does not parse. The caller frees it.
-EMSCRIPTEN_KEEPALIVE char* corvanet_run_script(double seed, const char* text, double frames) {
+// Runs `frames` frames (below 0: the script's length) from the state the
+// simulator's --state would give (`stateJson`, a JSON object, or empty) and
+// returns the dump, or "error: ..." for input that does not parse. The caller
+// frees it.
+EMSCRIPTEN_KEEPALIVE char* corvanet_run_script(double seed, const char* text, double frames,
+                                               const char* stateJson) {
   if (seed < 0 || seed > 4294967295.0 || seed != static_cast<double>(static_cast<std::uint64_t>(seed))) {
     return Copied("error: the seed must be a whole number 0..4294967295");
   }
@@ -67,8 +79,14 @@ EMSCRIPTEN_KEEPALIVE char* corvanet_run_script(double seed, const char* text, do
   if (!sim::ParseInputScript(text != nullptr ? text : "", "script", script, error)) {
     return Copied("error: " + error);
   }
+  nlohmann::json fields = nlohmann::json::object();
+  if (stateJson != nullptr && *stateJson != '\0') {
+    // Parsed without exceptions: bad text comes back as a discarded value.
+    fields = nlohmann::json::parse(stateJson, nullptr, false);
+    if (fields.is_discarded() || !fields.is_object()) return Copied("error: state: expected a JSON object");
+  }
   const std::int64_t count = frames < 0 ? script.Length() : static_cast<std::int64_t>(frames);
-  const std::string dump = Run(static_cast<std::uint32_t>(seed), script, count);
+  const std::string dump = Run(static_cast<std::uint32_t>(seed), script, count, fields);
   // A lost game offers its score to the record file, as in the simulator's
   // working folder; what the game wrote is kept like any other run's.
   corvanet_storage_sync();

@@ -2,7 +2,8 @@
 // Debian's Chromium, headless, on a fresh profile, driven by puppeteer-core.
 // Nothing here downloads a browser.
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -78,3 +79,82 @@ export async function canvasPixels(page) {
   });
   return Buffer.from(bytes, 'base64');
 }
+
+// The desktop's frame after `frames` frames with no key, from
+// web-reference-frame (built beside the simulator), as RGBA bytes.
+export function desktopFrame(seed, frames) {
+  const tool = process.env.CORVANET_REFERENCE_FRAME ?? join(nativeDir, 'tests', 'web', 'web-reference-frame');
+  const dir = mkdtempSync(join(tmpdir(), 'corvanet-reference-'));
+  try {
+    execFileSync(tool, [String(seed), String(frames), join(dir, 'frame.rgba')], { cwd: root });
+    return readFileSync(join(dir, 'frame.rgba'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The simulator's dump for this run, made in a scratch folder that becomes
+// its working folder (where the game writes its record file). Returns the
+// dump and the files the run left there.
+export function simulatorRun(seed, script, { frames, state } = {}) {
+  const sim = process.env.CORVANET_SIM ?? join(nativeDir, 'corvanet-sim');
+  const dir = mkdtempSync(join(tmpdir(), 'corvanet-sim-'));
+  try {
+    writeFileSync(join(dir, 'input.script'), script);
+    const args = ['--seed', String(seed), '--input', 'input.script', '--dump', 'dump.json'];
+    if (frames !== undefined) args.push('--frames', String(frames));
+    if (state !== undefined) {
+      writeFileSync(join(dir, 'state.json'), state);
+      args.push('--state', 'state.json');
+    }
+    execFileSync(sim, args, { cwd: dir });
+    const left = {};
+    for (const name of readdirSync(dir)) {
+      if (!['input.script', 'dump.json', 'state.json'].includes(name)) left[name] = readFileSync(join(dir, name));
+    }
+    return { dump: readFileSync(join(dir, 'dump.json'), 'utf8'), files: left };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A BMP of data/ as RGBA rows, top row first; pure black has alpha 0, as
+// the game's colour key makes it.
+export function readBmp(name) {
+  const b = readFileSync(join(root, 'data', name));
+  const width = b.readInt32LE(18);
+  const height = b.readInt32LE(22);
+  const at = b.readUInt32LE(10);
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const pixels = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const p = at + (height - 1 - y) * stride + x * 3;
+      const q = (y * width + x) * 4;
+      pixels[q] = b[p + 2];
+      pixels[q + 1] = b[p + 1];
+      pixels[q + 2] = b[p];
+      pixels[q + 3] = b[p] | b[p + 1] | b[p + 2] ? 255 : 0;
+    }
+  }
+  return { width, height, pixels };
+}
+
+// The share of a picture's solid pixels (a tile of it: sx, sy, w, h) that the
+// 640-wide frame shows unchanged with its corner at (x, y).
+export function pictureShown(frame, picture, { sx = 0, sy = 0, w = picture.width, h = picture.height }, x, y) {
+  let solid = 0;
+  let same = 0;
+  for (let row = 0; row < h; ++row) {
+    for (let column = 0; column < w; ++column) {
+      const p = ((sy + row) * picture.width + sx + column) * 4;
+      if (picture.pixels[p + 3] === 0) continue;
+      ++solid;
+      const q = ((y + row) * 640 + x + column) * 4;
+      if (frame[q] === picture.pixels[p] && frame[q + 1] === picture.pixels[p + 1] && frame[q + 2] === picture.pixels[p + 2]) ++same;
+    }
+  }
+  return solid === 0 ? 0 : same / solid;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -5,6 +5,7 @@
 // desktop's main is turned inside out: each animation frame asks the pacing
 // rule how many steps are due and runs that many RunFrame calls.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -104,6 +105,10 @@ EMSCRIPTEN_KEEPALIVE void corvanet_storage_ready() {
 }  // extern "C"
 
 int main() {
+  // Emscripten starts every program with a umask of 0777, so a file the game
+  // makes readable "as the umask allows" would be readable by no one, and the
+  // record file could never be read back. The usual mask of a desktop session:
+  umask(022);
   corvanet_storage_open();
   return 0;
 }

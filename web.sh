@@ -6,7 +6,9 @@
 #   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/setup.sh emscripten fluidsynth vorbis-tools nodejs
+extra=(emscripten fluidsynth vorbis-tools)
+command -v node >/dev/null || extra+=(nodejs)
+source scripts/setup.sh "${extra[@]}"
 
 out=build-web
 package=$out/package

@@ -50,6 +50,13 @@ void Begin() {
   const double seed = corvanet_page_number("seed");
   StartUp(state, assets,
           seed >= 0 ? static_cast<std::uint32_t>(seed) : static_cast<std::uint32_t>(std::time(nullptr)));
+  // Test pages may start from fields set as the simulator's --state sets them.
+  if (char* fields = corvanet_page_text("state")) {
+    const nlohmann::json parsed = nlohmann::json::parse(fields, nullptr, false);
+    std::string error;
+    if (parsed.is_object()) sim::ApplyState(parsed, state, error);
+    std::free(fields);
+  }
   stepper = MakeRefreshStepper(kTicksPerSecond);
   framesRun = 0;
   running = PumpMessages() == 0;

@@ -6,6 +6,8 @@
 extern "C" {
 // A whole number from the page's address (?name=N), or -1 when absent.
 double corvanet_page_number(const char* name);
+// Text from the page's address (?name=...), or null when absent; the caller frees it.
+char* corvanet_page_text(const char* name);
 // 1 when the address asks for the scripted mode (?scripted or ?script=...).
 int corvanet_page_scripted();
 // 1 while the page is hidden or has lost the keyboard: the game stands still.

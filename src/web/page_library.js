@@ -68,6 +68,16 @@ var CorvanetPageLibrary = {
     return Number(text);
   },
 
+  corvanet_page_text__deps: ['$CorvanetPage', 'malloc'],
+  corvanet_page_text: function(name) {
+    var text = CorvanetPage.param(UTF8ToString(name));
+    if (text === null) return 0;
+    var size = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(size);
+    if (copy) stringToUTF8(text, copy, size);
+    return copy;
+  },
+
   corvanet_page_scripted__deps: ['$CorvanetPage'],
   corvanet_page_scripted: function() {
     return CorvanetPage.param('scripted') !== null || CorvanetPage.param('script') !== null ? 1 : 0;

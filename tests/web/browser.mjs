@@ -82,11 +82,13 @@ export async function canvasPixels(page) {
 
 // The desktop's frame after `frames` frames with no key, from
 // web-reference-frame (built beside the simulator), as RGBA bytes.
-export function desktopFrame(seed, frames) {
+export function desktopFrame(seed, frames, state) {
   const tool = process.env.CORVANET_REFERENCE_FRAME ?? join(nativeDir, 'tests', 'web', 'web-reference-frame');
   const dir = mkdtempSync(join(tmpdir(), 'corvanet-reference-'));
   try {
-    execFileSync(tool, [String(seed), String(frames), join(dir, 'frame.rgba')], { cwd: root });
+    const args = [String(seed), String(frames), join(dir, 'frame.rgba')];
+    if (state !== undefined) args.push(state);
+    execFileSync(tool, args, { cwd: root });
     return readFileSync(join(dir, 'frame.rgba'));
   } finally {
     rmSync(dir, { recursive: true, force: true });

@@ -1,9 +1,10 @@
 // The desktop's picture of a frame, for the web tests to hold the page's
 // canvas against: the real game over the SDL backend on SDL's software
 // renderer and offscreen driver, run for N frames with no key, then the back
-// buffer read back as raw RGBA bytes (640 x 480 x 4).
+// buffer read back as raw RGBA bytes (640 x 480 x 4). STATE, a JSON object,
+// sets fields after start-up as the simulator's --state does.
 //
-//   web-reference-frame SEED FRAMES OUT_FILE     (run where ./data is)
+//   web-reference-frame SEED FRAMES OUT_FILE [STATE]     (run where ./data is)
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "shell/run_frame.h"
+#include "sim/state_json.h"
 
 namespace {
 GameState state;
@@ -18,8 +20,8 @@ AssetTable assets;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: web-reference-frame SEED FRAMES OUT_FILE\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: web-reference-frame SEED FRAMES OUT_FILE [STATE]\n");
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -31,6 +33,14 @@ int main(int argc, char** argv) {
   SetWindowCaption(kWindowCaption);
   if (InitPlatform() != 0) return 1;
   StartUp(state, assets, seed);
+  if (argc == 5) {
+    const nlohmann::json fields = nlohmann::json::parse(argv[4], nullptr, false);
+    std::string error;
+    if (!fields.is_object() || !sim::ApplyState(fields, state, error)) {
+      std::fprintf(stderr, "bad state: %s\n", error.c_str());
+      return 2;
+    }
+  }
   if (PumpMessages() != 0) return 1;
   for (long i = 0; i < frames; ++i) {
     if (!RunFrame(state, assets)) return 1;

@@ -2,8 +2,10 @@
 // blend and tint. The pixels are worked out here rather than by the canvas so
 // that the picture is the desktop's own: the same integer blend the SDL
 // software renderer does, the same one-pixel circle, no smoothing anywhere.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "platform/colour.h"
 #include "platform/platform.h"
@@ -132,27 +134,89 @@ void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
   if (picture == nullptr || !drawingOn) return;
   const int width = picture->width;
   const int height = picture->height;
-  // The picture's centre, where the desktop puts it: the middle of a target
-  // box whose corner is (x - width / 2, y - height / 2).
-  const double centreX = x - width / 2 + width / 2.0;
-  const double centreY = y - height / 2 + height / 2.0;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  // Each screen pixel inside the turned box looks back to the picture pixel
-  // under its centre: turning by -angle undoes a turn towards +y.
-  const double reach = std::ceil(std::sqrt(static_cast<double>(width * width + height * height)) / 2.0) + 1;
-  const int x0 = static_cast<int>(std::floor(centreX - reach));
-  const int y0 = static_cast<int>(std::floor(centreY - reach));
-  const int x1 = static_cast<int>(std::ceil(centreX + reach));
-  const int y1 = static_cast<int>(std::ceil(centreY + reach));
-  for (int py = y0 < 0 ? 0 : y0; py < y1 && py < kScreenHeight; ++py) {
-    for (int px = x0 < 0 ? 0 : x0; px < x1 && px < kScreenWidth; ++px) {
-      const double dx = px + 0.5 - centreX;
-      const double dy = py + 0.5 - centreY;
-      const double sx = dx * c + dy * s + width / 2.0;
-      const double sy = -dx * s + dy * c + height / 2.0;
+  // The desktop's SDL renderer turns about the middle of a target box whose
+  // corner is (x - width / 2, y - height / 2). On its software renderer (the
+  // reference) the turn is worked out as below: the box the turned corners
+  // span, then each pixel of it looks back to the picture pixel under its
+  // centre in 16.16 fixed point, nearest neighbour. Following the same steps
+  // lands every pixel where the desktop puts it.
+  const int boxX = x - width / 2;
+  const int boxY = y - height / 2;
+  const double centreX = static_cast<float>(width) / 2.0f;
+  const double centreY = static_cast<float>(height) / 2.0f;
+  const double degrees = angle * (180.0 / std::numbers::pi);
+  const double radians = degrees * (std::numbers::pi / 180.0);
+  const double sine = std::sin(radians);
+  const double cosine = std::cos(radians);
+
+  // The turned picture's bounding box, from its corner pixels' centres.
+  double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+  for (const double cornerX : {0.5, width - 0.5}) {
+    for (const double cornerY : {0.5, height - 0.5}) {
+      const double dx = cornerX - centreX;
+      const double dy = cornerY - centreY;
+      const double turnedX = cosine * dx - sine * dy + centreX;
+      const double turnedY = sine * dx + cosine * dy + centreY;
+      minX = std::min(minX, turnedX);
+      maxX = std::max(maxX, turnedX);
+      minY = std::min(minY, turnedY);
+      maxY = std::max(maxY, turnedY);
+    }
+  }
+  const int left = static_cast<int>(std::floor(minX));
+  const int top = static_cast<int>(std::floor(minY));
+  int boxWidth = static_cast<int>(std::ceil(maxX)) - left;
+  int boxHeight = static_cast<int>(std::ceil(maxY)) - top;
+
+  const double quarters = degrees / 90;
+  if (static_cast<int>(quarters) == quarters) {
+    // Whole quarter turns are exact moves of pixels.
+    const int turn = ((static_cast<int>(quarters) % 4) + 4) % 4;
+    boxWidth = turn % 2 == 0 ? width : height;
+    boxHeight = turn % 2 == 0 ? height : width;
+    for (int row = 0; row < boxHeight; ++row) {
+      for (int column = 0; column < boxWidth; ++column) {
+        const int px = boxX + left + column;
+        const int py = boxY + top + row;
+        if (px < 0 || py < 0 || px >= kScreenWidth || py >= kScreenHeight) continue;
+        int sx = column, sy = row;
+        if (turn == 1) {
+          sx = row;
+          sy = height - 1 - column;
+        } else if (turn == 2) {
+          sx = width - 1 - column;
+          sy = height - 1 - row;
+        } else if (turn == 3) {
+          sx = width - 1 - row;
+          sy = column;
+        }
+        PutPicturePixel(px, py, SourcePixel(*picture, sx, sy));
+      }
+    }
+    return;
+  }
+
+  // Looking back from the screen turns the other way.
+  const int stepSine = static_cast<int>(-sine * 65536.0);
+  const int stepCosine = static_cast<int>(cosine * 65536.0);
+  const int fixedCentreX = static_cast<int>(centreX * 65536.0);
+  const int fixedCentreY = static_cast<int>(centreY * 65536.0);
+  constexpr int kHalf = 1 << 15;
+  for (int row = 0; row < boxHeight; ++row) {
+    const double fromX = left + 0.5 - centreX;
+    const double fromY = top + row + 0.5 - centreY;
+    int sourceX = static_cast<int>((stepCosine * fromX - stepSine * fromY) + fixedCentreX - kHalf);
+    int sourceY = static_cast<int>((stepSine * fromX + stepCosine * fromY) + fixedCentreY - kHalf);
+    for (int column = 0; column < boxWidth; ++column) {
+      const int sx = sourceX >> 16;
+      const int sy = sourceY >> 16;
+      sourceX += stepCosine;
+      sourceY += stepSine;
       if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-      PutPicturePixel(px, py, SourcePixel(*picture, static_cast<int>(sx), static_cast<int>(sy)));
+      const int px = boxX + left + column;
+      const int py = boxY + top + row;
+      if (px < 0 || py < 0 || px >= kScreenWidth || py >= kScreenHeight) continue;
+      PutPicturePixel(px, py, SourcePixel(*picture, sx, sy));
     }
   }
 }

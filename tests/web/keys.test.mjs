@@ -143,3 +143,51 @@ test('a hidden page halts the game and the same steps resume', async () => {
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// A controller through the Gamepad API. Headless Chromium has no pads, so a
+// standard-mapping pad is stood in for navigator.getGamepads before the page
+// loads, and the test moves its buttons and stick.
+test('a game controller starts, steers and pauses the game', async () => {
+  const page = await chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.evaluateOnNewDocument(() => {
+    const button = () => ({ pressed: false, value: 0 });
+    window.fakePad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                       buttons: Array.from({ length: 17 }, button) };
+    navigator.getGamepads = () => [null, window.fakePad];
+  });
+  await page.goto(`${server.base}?seed=4`, { waitUntil: 'load' });
+  await page.waitForFunction('window.corvanet && corvanet.framesRun() > 10', { timeout: 30000 });
+  const press = async (index, down) => page.evaluate((i, d) => {
+    window.fakePad.buttons[i] = { pressed: d, value: d ? 1 : 0 };
+  }, index, down);
+
+  await press(0, true);  // A
+  await until(page, (s) => s.scene === 1, 'A to start the game');
+  await press(0, false);
+
+  // The stick beyond its dead zone steers; inside it, nothing.
+  const x0 = (await state(page)).playerX;
+  await page.evaluate(() => { window.fakePad.axes[0] = 0.2; });
+  await sleep(300);
+  assert.equal((await state(page)).rightHeld, 0, 'a stick at rest is let go');
+  await page.evaluate(() => { window.fakePad.axes[0] = 0.9; });
+  await until(page, (s) => s.rightHeld === 1 && s.playerX > x0 + 20, 'the stick to steer right');
+  await page.evaluate(() => { window.fakePad.axes[0] = 0; });
+  // The D-pad wins over the stick: up on the pad with the stick pushed down.
+  await page.evaluate(() => { window.fakePad.axes[1] = 0.9; });
+  await press(12, true);
+  await until(page, (s) => s.upHeld === 1 && s.downHeld === 0, 'the D-pad over the stick');
+  await press(12, false);
+  await page.evaluate(() => { window.fakePad.axes[1] = 0; });
+
+  await press(9, true);  // Start
+  await until(page, (s) => s.paused === 1, 'Start to pause');
+  await press(9, false);
+  await press(8, true);  // Back, while paused
+  await until(page, (s) => s.scene === 0, 'Back to give up');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -21,11 +21,7 @@ var CorvanetPageLibrary = {
       var pause = function(halt) {
         if (halt === CorvanetPage.halted) return;
         CorvanetPage.halted = halt;
-        var audio = Module['corvanetWeb'] && Module['corvanetWeb'].audio;
-        if (audio) {
-          audio.paused = halt;
-          if (halt) audio.context.suspend(); else audio.context.resume();
-        }
+        if (Module['corvanetWeb']) Module['corvanetWeb'].setPaused(halt);
       };
       var focused = true;  // a page that is never told otherwise counts as in front
       var update = function() { pause(document.hidden || !focused); };

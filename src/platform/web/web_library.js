@@ -51,6 +51,14 @@ var CorvanetLibrary = {
       });
     },
 
+    // A hidden page halts the game; its sound waits with it.
+    setPaused: function(paused) {
+      var audio = CorvanetWeb.audio;
+      if (!audio) return;
+      audio.paused = paused;
+      if (paused) audio.context.suspend(); else audio.context.resume();
+    },
+
     unlockAudio: function() {
       var audio = CorvanetWeb.audio;
       if (audio && audio.context.state === 'suspended' && !audio.paused) audio.context.resume();
@@ -327,15 +335,6 @@ var CorvanetLibrary = {
       audio.tune = null;
     }
     if (CorvanetWeb.log.tune) CorvanetWeb.log.tune.playing = false;
-  },
-
-  // A hidden page halts the game; its sound waits with it.
-  corvanet_audio_pause__deps: ['$CorvanetWeb'],
-  corvanet_audio_pause: function(paused) {
-    var audio = CorvanetWeb.audio;
-    if (!audio) return;
-    audio.paused = !!paused;
-    if (paused) audio.context.suspend(); else audio.context.resume();
   },
 
 };

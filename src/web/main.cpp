@@ -48,8 +48,9 @@ void Begin() {
   // The page's address may fix the seed (tests compare frames with the
   // desktop's); otherwise runs started in different seconds play differently.
   const double seed = corvanet_page_number("seed");
+  const bool seeded = seed >= 0 && seed <= 4294967295.0;
   StartUp(state, assets,
-          seed >= 0 ? static_cast<std::uint32_t>(seed) : static_cast<std::uint32_t>(std::time(nullptr)));
+          seeded ? static_cast<std::uint32_t>(seed) : static_cast<std::uint32_t>(std::time(nullptr)));
   // Test pages may start from fields set as the simulator's --state sets them.
   if (char* fields = corvanet_page_text("state")) {
     const nlohmann::json parsed = nlohmann::json::parse(fields, nullptr, false);

@@ -91,7 +91,10 @@ function main() {
     const midi = join(dataDir, name);
     const ogg = basename(name, '.mid') + '.ogg';
     const wav = join(outDir, basename(name, '.mid') + '.wav');
-    execFileSync('fluidsynth', ['-ni', '-q', '-r', '44100', '-F', wav, soundFont, midi], { stdio: 'ignore' });
+    // The desktop's mixer runs FluidSynth at 44.1 kHz with its gain at the
+    // music volume, full (1.0), not FluidSynth's own default of 0.2.
+    execFileSync('fluidsynth', ['-ni', '-q', '-r', '44100', '-g', '1.0', '-F', wav, soundFont, midi],
+                 { stdio: 'ignore' });
     execFileSync('oggenc', ['-Q', '-q', '0', '-o', join(outDir, ogg), wav]);
     rmSync(wav);
     table[name] = { file: ogg, seconds: midiSeconds(readFileSync(midi)) };

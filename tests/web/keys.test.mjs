@@ -93,6 +93,16 @@ test('Z starts a game, a charge fires the beam, X pauses, Q returns, Escape stop
   await until(page, (s) => s.chargeFrames === 0, 'the release');
   await sleep(100);
   assert.ok((await audio(page)).effects.slice(beforeRelease).includes(beam), 'the beam sound after the release');
+  // Each effect's plays take its three voices in turn, 0, 1, 2, 0, ...
+  const voices = await page.evaluate(() => {
+    const byName = {};
+    for (const e of corvanet.corvanetWeb.log.effects) (byName[e.name] ??= []).push(e.voice);
+    return byName;
+  });
+  for (const [name, sequence] of Object.entries(voices)) {
+    assert.deepEqual(sequence, sequence.map((_, i) => i % 3), `the voices of ${name}`);
+  }
+  assert.ok(Object.values(voices).some((sequence) => sequence.length > 3), 'some effect went round its voices');
 
   // X pauses: the caption is drawn and the game holds.
   await tap(page, 'KeyX');

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, and runs
 # every test; then builds the reliability group again with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan) and runs it there.
+# UndefinedBehaviorSanitizer (build-asan) and runs it there. The web build is
+# made once (./web.sh) and tested in headless Chromium with the rest.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Node may come from Debian (with npm packaged apart) or from a vendor's
+# package that carries npm itself; only what is missing is asked for.
+web=(chromium)
+command -v node >/dev/null || web+=(nodejs)
+command -v npm >/dev/null || web+=(npm)
 source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev \
-  lintian desktop-file-utils appstream dpkg-dev file
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON >/dev/null
+  lintian desktop-file-utils appstream dpkg-dev file "${web[@]}"
+./web.sh
+# The browser tests' driver; it talks to Debian's Chromium and downloads none.
+(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON \
+  -DCORVANET_WEB_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON \
   -DCORVANET_SANITIZE=ON >/dev/null

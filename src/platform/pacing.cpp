@@ -32,3 +32,23 @@ std::uint64_t TicksToWait(FramePacer& pacer, std::uint64_t now) {
   ++pacer.nextFrame;
   return due > now ? due - now : 0;
 }
+
+RefreshStepper MakeRefreshStepper(std::uint64_t ticksPerSecond) {
+  RefreshStepper stepper;
+  stepper.pacer = MakeFramePacer(ticksPerSecond);
+  return stepper;
+}
+
+int StepsDue(RefreshStepper& stepper, std::uint64_t now) {
+  const std::uint64_t early = stepper.pacer.ticksPerSecond / kFramesPerSecond / 4;
+  int steps = 0;
+  while (steps < 2) {
+    // Only the first step may start early; a second one runs only when the
+    // schedule is already behind, as the desktop runs its next frame at once.
+    const std::uint64_t slack = steps == 0 ? early : 0;
+    if (stepper.pacer.started && now + slack < stepper.due) break;
+    ++steps;
+    stepper.due = now + TicksToWait(stepper.pacer, now);
+  }
+  return steps;
+}

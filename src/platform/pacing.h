@@ -26,3 +26,21 @@ FramePacer MakeFramePacer(std::uint64_t ticksPerSecond);
 // Call right after a frame has been shown, with the clock's reading. Returns
 // the ticks to wait before the next frame starts (0: start it at once).
 std::uint64_t TicksToWait(FramePacer& pacer, std::uint64_t now);
+
+// The same rule for a display that calls the game back on each of its
+// refreshes and may not be kept waiting (a browser's animation frames): each
+// callback asks how many steps are due. A step counts as due a quarter of a
+// step early, since callbacks land on the display's refresh rather than on
+// the schedule. A second step follows in the same callback only when the
+// next one is already overdue (the desktop's one frame of catch-up); a whole
+// step behind is a stall and restarts the schedule as above.
+struct RefreshStepper {
+  FramePacer pacer;
+  std::uint64_t due = 0;  // when the next step is due; meaningless before the first
+};
+
+RefreshStepper MakeRefreshStepper(std::uint64_t ticksPerSecond);
+
+// Call at each display callback with the clock's reading; returns 0, 1 or 2,
+// the steps to run now, and counts them as run.
+int StepsDue(RefreshStepper& stepper, std::uint64_t now);

@@ -1,8 +1,9 @@
 // The system layer: every call the game makes to the outside world.
 //
-// Two backends implement this header, chosen at link time: the SDL2 one the
-// player runs (src/platform/sdl/) and a headless one that loads nothing and
-// records every call (src/platform/headless/) for the simulator and tests.
+// Three backends implement this header, chosen at link time: the SDL2 one the
+// player runs (src/platform/sdl/), a headless one that loads nothing and
+// records every call (src/platform/headless/) for the simulator and tests,
+// and the browser one of the web build (src/platform/web/).
 // Nothing above this header knows which one it runs on.
 //
 // Conventions every backend keeps:
@@ -116,7 +117,9 @@ void ClearBackBuffer();
 
 // Shows the back buffer, then waits so that the game advances exactly 60
 // frames per second whatever the display's refresh rate. After a stall it
-// starts counting again rather than running extra frames to catch up.
+// starts counting again rather than running extra frames to catch up. In a
+// browser nothing may wait: it returns at once, and the page's driver runs
+// each frame when the same rule says it is due.
 void PresentFrame();
 
 // Top-left corner at (x, y), black keyed out, blend and tint applied.

@@ -1,0 +1,59 @@
+// What the parts of the browser backend share: the back buffer the game draws
+// into, the picture table, scripted input for the page's test mode, and the
+// start and stop steps InitPlatform and ShutdownPlatform run in each part.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace web_backend {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// ---- drawing.cpp: the back buffer, one 32-bit pixel per place, laid out as
+// the canvas wants its bytes (red, green, blue, alpha in memory order); alpha
+// is always opaque.
+std::uint32_t* BackBufferPixels();
+void ResetDrawing();
+// Off in the scripted mode: drawing calls return at once and nothing reaches
+// the canvas, so frames run as fast as the game logic allows.
+void SetDrawingOn(bool on);
+bool DrawingOn();
+
+// ---- pictures.cpp
+// A decoded picture: its pixels in the back buffer's layout, black keyed out
+// (alpha 0), every other pixel opaque.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::uint32_t* pixels = nullptr;
+};
+struct Picture {
+  const Image* image;  // shared by every tile of one sheet
+  int x, y, width, height;  // the part of it this handle draws
+};
+const Picture* FindPicture(PictureHandle handle);
+void ReleasePictures();
+// Where a file the game names ("./data/...") lies in the page's package.
+// The package is mounted apart from the working folder, which holds only
+// what the game writes (its record file) and is kept in browser storage.
+void PackagePath(const char* path, char* out, int outSize);
+
+// ---- sound.cpp
+void StartSound();
+void StopSound();
+void SetSoundOn(bool on);  // off in the scripted mode: nothing is loaded or played
+
+// ---- input.cpp
+// The scripted mode answers input from here instead of the keyboard.
+void SetScriptedInput(bool scripted);
+void SetScriptedFrame(std::uint32_t padBits, bool escapeDown);
+
+// ---- window.cpp
+// The page closed the game (the scripted mode's window-closed letter).
+void MarkClosed();
+void ResetClosed();
+
+}  // namespace web_backend

@@ -1,0 +1,343 @@
+// The browser side of the web backend: canvas, Web Audio, keyboard and the
+// Gamepad API. Linked into the build with --js-library; the C++ side calls
+// the corvanet_* functions below.
+
+var CorvanetLibrary = {
+  $CorvanetWeb: {
+    canvasContext: null,
+    imageData: null,
+    audio: null,
+    keyBits: 0,
+    escape: false,
+    listening: false,
+    // What the page's tests look at: the effects started, in order, and the tune.
+    log: { effects: [], tune: null },
+
+    // By physical key, so the keys sit in the same places on every layout.
+    keyTable: {
+      ArrowDown: 0x1, Numpad2: 0x1, ArrowLeft: 0x2, Numpad4: 0x2,
+      ArrowRight: 0x4, Numpad6: 0x4, ArrowUp: 0x8, Numpad8: 0x8,
+      KeyZ: 0x10, KeyX: 0x20, KeyC: 0x40, KeyA: 0x80, KeyS: 0x100, KeyD: 0x200,
+      KeyQ: 0x400, KeyW: 0x800, Escape: 0x1000, Space: 0x2000,
+    },
+
+    listen: function() {
+      if (CorvanetWeb.listening) return;
+      CorvanetWeb.listening = true;
+      var table = CorvanetWeb.keyTable;
+      window.addEventListener('keydown', function(event) {
+        // Browsers keep audio locked until the first key or click; that key
+        // unlocks it and still counts as the key it is.
+        CorvanetWeb.unlockAudio();
+        var bit = table[event.code];
+        if (bit === undefined) return;
+        event.preventDefault();
+        CorvanetWeb.keyBits |= bit;
+        if (event.code === 'Escape') CorvanetWeb.escape = true;
+      });
+      window.addEventListener('keyup', function(event) {
+        var bit = table[event.code];
+        if (bit === undefined) return;
+        event.preventDefault();
+        CorvanetWeb.keyBits &= ~bit;
+        if (event.code === 'Escape') CorvanetWeb.escape = false;
+      });
+      window.addEventListener('pointerdown', function() { CorvanetWeb.unlockAudio(); });
+      // A key let go while the page was in the background never reports its
+      // release, so nothing counts as held once the page loses the keyboard.
+      window.addEventListener('blur', function() {
+        CorvanetWeb.keyBits = 0;
+        CorvanetWeb.escape = false;
+      });
+    },
+
+    // A hidden page halts the game; its sound waits with it.
+    setPaused: function(paused) {
+      var audio = CorvanetWeb.audio;
+      if (!audio) return;
+      audio.paused = paused;
+      if (paused) audio.context.suspend(); else audio.context.resume();
+    },
+
+    unlockAudio: function() {
+      var audio = CorvanetWeb.audio;
+      if (audio && audio.context.state === 'suspended' && !audio.paused) audio.context.resume();
+    },
+
+    // The first controller: the D-pad wins when it points one way, otherwise
+    // the left stick beyond its dead zone; A shoots, B or Start pauses, Back quits.
+    gamepadBits: function() {
+      if (!navigator.getGamepads) return 0;
+      var pads = navigator.getGamepads();
+      var pad = null;
+      for (var i = 0; i < pads.length && pad === null; ++i) if (pads[i] && pads[i].connected) pad = pads[i];
+      if (pad === null) return 0;
+      var pressed = function(index) { return index < pad.buttons.length && pad.buttons[index].pressed; };
+      var axis = function(index) { return index < pad.axes.length ? pad.axes[index] : 0; };
+      var deadZone = 8000 / 32767;
+      var direction = function(negative, positive, stick) {
+        var n = pressed(negative);
+        if (n !== pressed(positive)) return n ? -1 : 1;
+        var position = axis(stick);
+        return position < -deadZone ? -1 : position > deadZone ? 1 : 0;
+      };
+      var bits = 0;
+      var across = direction(14, 15, 0);
+      var down = direction(12, 13, 1);
+      if (across < 0) bits |= 0x2;
+      if (across > 0) bits |= 0x4;
+      if (down < 0) bits |= 0x8;
+      if (down > 0) bits |= 0x1;
+      if (pressed(0)) bits |= 0x10;
+      if (pressed(1) || pressed(9)) bits |= 0x20;
+      if (pressed(8)) bits |= 0x400;
+      return bits;
+    },
+
+    // A WAV's PCM as an AudioBuffer: 8-bit unsigned or 16-bit signed samples,
+    // any number of channels. Null for anything else.
+    decodeWav: function(context, bytes) {
+      var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      var text = function(at) { return String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]); };
+      if (bytes.length < 12 || text(0) !== 'RIFF' || text(8) !== 'WAVE') return null;
+      var format = null;
+      var at = 12;
+      while (at + 8 <= bytes.length) {
+        var id = text(at);
+        var size = view.getUint32(at + 4, true);
+        var body = at + 8;
+        if (body + size > bytes.length) size = bytes.length - body;
+        if (id === 'fmt ' && size >= 16) {
+          format = { tag: view.getUint16(body, true), channels: view.getUint16(body + 2, true),
+                     rate: view.getUint32(body + 4, true), bits: view.getUint16(body + 14, true) };
+        } else if (id === 'data' && format !== null) {
+          if (format.tag !== 1 || format.channels < 1 || (format.bits !== 8 && format.bits !== 16)) return null;
+          var step = format.bits / 8;
+          var frames = Math.floor(size / (step * format.channels));
+          if (frames < 1 || format.rate < 3000 || format.rate > 384000) return null;
+          var buffer = context.createBuffer(format.channels, frames, format.rate);
+          for (var c = 0; c < format.channels; ++c) {
+            var out = buffer.getChannelData(c);
+            for (var f = 0; f < frames; ++f) {
+              var p = body + (f * format.channels + c) * step;
+              out[f] = step === 1 ? (bytes[p] - 128) / 128 : view.getInt16(p, true) / 32768;
+            }
+          }
+          return buffer;
+        }
+        at = body + size + (size & 1);
+      }
+      return null;
+    },
+
+    // A looped tune as one buffer of two passes: the recording's first pass as
+    // it is, then a second pass with the tail that ran past the tune's end
+    // laid over its start. Looping the second pass alone is then seamless.
+    loopedBuffer: function(context, tune) {
+      if (tune.looped) return tune.looped;
+      var raw = tune.buffer;
+      var pass = Math.round(tune.seconds * raw.sampleRate);
+      if (pass < 1 || pass > raw.length) pass = raw.length;
+      var looped = context.createBuffer(raw.numberOfChannels, 2 * pass, raw.sampleRate);
+      for (var c = 0; c < raw.numberOfChannels; ++c) {
+        var from = raw.getChannelData(c);
+        var to = looped.getChannelData(c);
+        to.set(from.subarray(0, pass), 0);
+        to.set(from.subarray(0, pass), pass);
+        for (var i = pass; i < from.length && i < 2 * pass; ++i) to[i] += from[i];
+      }
+      tune.looped = { buffer: looped, start: pass / raw.sampleRate, end: 2 * pass / raw.sampleRate };
+      return tune.looped;
+    },
+
+    baseName: function(path) { return path.substring(path.lastIndexOf('/') + 1); },
+
+    // The recordings of the tunes and where each loops, from tunes.json beside them.
+    tuneTable: function(folder) {
+      try {
+        return JSON.parse(new TextDecoder().decode(FS.readFile(folder + 'tunes.json')));
+      } catch (e) {
+        return {};
+      }
+    },
+
+    decodedTune: function(path) {
+      var audio = CorvanetWeb.audio;
+      var folder = path.substring(0, path.lastIndexOf('/') + 1);
+      var name = CorvanetWeb.baseName(path);
+      if (audio.tunes[path] !== undefined) return audio.tunes[path];
+      var entry = CorvanetWeb.tuneTable(folder)[name];
+      var promise = null;
+      if (entry) {
+        try {
+          var bytes = FS.readFile(folder + entry.file);
+          var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+          promise = audio.context.decodeAudioData(copy).then(function(buffer) {
+            return { buffer: buffer, seconds: entry.seconds };
+          }, function() { return null; });
+        } catch (e) {
+          promise = null;
+        }
+      }
+      audio.tunes[path] = promise;
+      return promise;
+    },
+  },
+
+  // The page and its tests reach the log and the key state through Module.
+  $CorvanetWeb__postset: "Module['corvanetWeb'] = CorvanetWeb;",
+
+  corvanet_canvas_present__deps: ['$CorvanetWeb'],
+  corvanet_canvas_present: function(pixels, width, height) {
+    var canvas = Module['canvas'];
+    if (!canvas) return;
+    if (CorvanetWeb.canvasContext === null) {
+      CorvanetWeb.canvasContext = canvas.getContext('2d', { alpha: false });
+      CorvanetWeb.imageData = CorvanetWeb.canvasContext.createImageData(width, height);
+    }
+    CorvanetWeb.imageData.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
+    CorvanetWeb.canvasContext.putImageData(CorvanetWeb.imageData, 0, 0);
+  },
+
+  corvanet_set_title: function(title) {
+    document.title = UTF8ToString(title);
+  },
+
+  corvanet_input_pad_bits__deps: ['$CorvanetWeb'],
+  corvanet_input_pad_bits: function() {
+    CorvanetWeb.listen();
+    return (CorvanetWeb.keyBits | CorvanetWeb.gamepadBits()) >>> 0;
+  },
+
+  corvanet_input_escape__deps: ['$CorvanetWeb'],
+  corvanet_input_escape: function() {
+    CorvanetWeb.listen();
+    return CorvanetWeb.escape ? 1 : 0;
+  },
+
+  corvanet_audio_start__deps: ['$CorvanetWeb'],
+  corvanet_audio_start: function() {
+    CorvanetWeb.listen();
+    if (CorvanetWeb.audio) return 1;
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return 0;
+    var context;
+    try {
+      context = new Context();
+    } catch (e) {
+      return 0;
+    }
+    // Effects pile up, so they sit at half level in the mix, as on the
+    // desktop, which also puts them level with the tune.
+    var effectsBus = context.createGain();
+    effectsBus.gain.value = 0.5;
+    effectsBus.connect(context.destination);
+    CorvanetWeb.audio = { context: context, effectsBus: effectsBus, effects: [], tunes: {},
+                          tune: null, tuneToken: 0, paused: false };
+    CorvanetWeb.log.effects = [];
+    CorvanetWeb.log.tune = null;
+    return 1;
+  },
+
+  corvanet_audio_stop__deps: ['$CorvanetWeb'],
+  corvanet_audio_stop: function() {
+    var audio = CorvanetWeb.audio;
+    if (!audio) return;
+    _corvanet_audio_stop_tune();
+    audio.effects.forEach(function(effect) {
+      effect.sources.forEach(function(source) { if (source) try { source.stop(); } catch (e) {} });
+    });
+    audio.context.close();
+    CorvanetWeb.audio = null;
+  },
+
+  corvanet_audio_load_effect__deps: ['$CorvanetWeb'],
+  corvanet_audio_load_effect: function(path, voices) {
+    var audio = CorvanetWeb.audio;
+    if (!audio) return -1;
+    var name = UTF8ToString(path);
+    var buffer = null;
+    try {
+      buffer = CorvanetWeb.decodeWav(audio.context, FS.readFile(name));
+    } catch (e) {
+      buffer = null;
+    }
+    if (buffer === null) return -1;
+    var gain = audio.context.createGain();
+    gain.connect(audio.effectsBus);
+    audio.effects.push({ name: CorvanetWeb.baseName(name), buffer: buffer, gain: gain,
+                         sources: new Array(voices).fill(null) });
+    return audio.effects.length - 1;
+  },
+
+  corvanet_audio_set_volume__deps: ['$CorvanetWeb'],
+  corvanet_audio_set_volume: function(sound, gain) {
+    var audio = CorvanetWeb.audio;
+    if (audio && audio.effects[sound]) audio.effects[sound].gain.gain.value = gain;
+  },
+
+  corvanet_audio_play_effect__deps: ['$CorvanetWeb'],
+  corvanet_audio_play_effect: function(sound, voice) {
+    var audio = CorvanetWeb.audio;
+    var effect = audio && audio.effects[sound];
+    if (!effect) return;
+    // The voice's earlier sound is cut, as the desktop's mixer channel is.
+    var old = effect.sources[voice];
+    if (old) try { old.stop(); } catch (e) {}
+    var source = audio.context.createBufferSource();
+    source.buffer = effect.buffer;
+    source.connect(effect.gain);
+    source.start();
+    effect.sources[voice] = source;
+    CorvanetWeb.log.effects.push({ name: effect.name, voice: voice, at: audio.context.currentTime });
+  },
+
+  corvanet_audio_play_tune__deps: ['$CorvanetWeb'],
+  corvanet_audio_play_tune: function(path, loop) {
+    var audio = CorvanetWeb.audio;
+    if (!audio) return;
+    var name = UTF8ToString(path);
+    var token = ++audio.tuneToken;
+    var decoding = CorvanetWeb.decodedTune(name);
+    if (!decoding) return;
+    CorvanetWeb.log.tune = { name: CorvanetWeb.baseName(name), loop: !!loop, playing: false };
+    var logged = CorvanetWeb.log.tune;
+    decoding.then(function(tune) {
+      // Stopped or replaced while it was still being decoded.
+      if (!tune || token !== audio.tuneToken || CorvanetWeb.audio !== audio) return;
+      var source = audio.context.createBufferSource();
+      // Looped on the sample at the tune's own length, so there is no gap
+      // between passes and no drift against it.
+      if (loop) {
+        var looped = CorvanetWeb.loopedBuffer(audio.context, tune);
+        source.buffer = looped.buffer;
+        source.loop = true;
+        source.loopStart = looped.start;
+        source.loopEnd = looped.end;
+      } else {
+        source.buffer = tune.buffer;
+      }
+      source.connect(audio.context.destination);
+      source.onended = function() { if (audio.tune === source) logged.playing = false; };
+      source.start();
+      audio.tune = source;
+      logged.playing = true;
+    });
+  },
+
+  corvanet_audio_stop_tune__deps: ['$CorvanetWeb'],
+  corvanet_audio_stop_tune: function() {
+    var audio = CorvanetWeb.audio;
+    if (!audio) return;
+    ++audio.tuneToken;
+    if (audio.tune) {
+      try { audio.tune.stop(); } catch (e) {}
+      audio.tune = null;
+    }
+    if (CorvanetWeb.log.tune) CorvanetWeb.log.tune.playing = false;
+  },
+
+};
+
+autoAddDeps(CorvanetLibrary, '$CorvanetWeb');
+mergeInto(LibraryManager.library, CorvanetLibrary);

@@ -1,0 +1,51 @@
+// The page's side of the window: its title, opening and closing the backend.
+// The canvas is always there, so InitPlatform cannot fail.
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/web/web_internal.h"
+
+extern "C" void corvanet_set_title(const char* title);
+
+namespace web_backend {
+namespace {
+char caption[256] = "";
+bool open = false;
+bool closed = false;
+}  // namespace
+
+void MarkClosed() { closed = true; }
+void ResetClosed() { closed = false; }
+
+}  // namespace web_backend
+
+using namespace web_backend;
+
+// A page has no window of its own to size: the canvas fills what the page gives it.
+void SetWindowedMode(bool) {}
+
+void SetWindowCaption(const char* text) {
+  std::snprintf(caption, sizeof caption, "%s", text != nullptr ? text : "");
+}
+
+int InitPlatform() {
+  if (open) return 0;
+  open = true;
+  closed = false;
+  if (DrawingOn()) corvanet_set_title(caption);
+  ResetDrawing();
+  ClearBackBuffer();
+  StartSound();
+  return 0;
+}
+
+void ShutdownPlatform() {
+  if (!open) return;
+  ReleasePictures();
+  StopSound();
+  open = false;
+}
+
+// The page never blocks: while the tab is hidden the driver simply runs no
+// frames, so here there is only the closed flag to report.
+int PumpMessages() { return closed ? 1 : 0; }

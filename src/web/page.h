@@ -1,0 +1,24 @@
+// What the web entry point asks of its page (page_library.js): the address's
+// settings, whether the page is in view, the stopped notice and browser
+// storage for the folder the game writes its record in.
+#pragma once
+
+extern "C" {
+// A whole number from the page's address (?name=N), or -1 when absent.
+double corvanet_page_number(const char* name);
+// Text from the page's address (?name=...), or null when absent; the caller frees it.
+char* corvanet_page_text(const char* name);
+// 1 when the address asks for the scripted mode (?scripted or ?script=...).
+int corvanet_page_scripted();
+// 1 while the page is hidden or has lost the keyboard: the game stands still.
+int corvanet_page_halted();
+// Shows that the game has stopped; a click or key then calls corvanet_restart.
+void corvanet_page_stopped();
+// Mounts browser storage as the working folder and fills it from what was
+// kept; calls corvanet_storage_ready once done, whether or not storage works.
+void corvanet_storage_open();
+// Writes the folder back to browser storage if anything in it changed.
+void corvanet_storage_sync();
+// The scripted mode's input and dump, when the address carries them.
+void corvanet_page_run_address_script();
+}

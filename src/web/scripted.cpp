@@ -1,0 +1,96 @@
+// The page's scripted mode: a seed and an input script in the simulator's
+// format, run as the simulator runs them (start-up, one PumpMessages, then a
+// frame per scripted input) but as fast as the game logic goes, drawing and
+// sounding nothing. The final state comes back as the simulator's dump, made
+// by the same code, so the page and corvanet-sim can be compared byte for byte.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/web/web_internal.h"
+#include "shell/run_frame.h"
+#include "sim/input_script.h"
+#include "sim/state_json.h"
+#include "web/page.h"
+
+namespace {
+
+char* Copied(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+// As the simulator's --state: the fields are written after start-up, before
+// the PumpMessages that precedes the first frame. Empty text writes nothing.
+std::string Run(std::uint32_t seed, const sim::InputScript& script, std::int64_t frames,
+                const nlohmann::json& fields) {
+  web_backend::SetDrawingOn(false);
+  web_backend::SetSoundOn(false);
+  web_backend::SetScriptedInput(true);
+  web_backend::ResetClosed();
+  auto state = std::make_unique<GameState>();
+  auto assets = std::make_unique<AssetTable>();
+  SetWindowedMode(true);
+  SetWindowCaption(kWindowCaption);
+  InitPlatform();
+  StartUp(*state, *assets, seed);
+  std::string error;
+  if (!sim::ApplyState(fields, *state, error)) {
+    ShutdownPlatform();
+    web_backend::SetScriptedInput(false);
+    return "error: state: " + error;
+  }
+  if (PumpMessages() == 0) {
+    sim::ScriptCursor cursor(script);
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+      const sim::FrameInput input = cursor.Next();
+      web_backend::SetScriptedFrame(input.padBits, input.escapeDown);
+      // A closed window stays closed, so only the frame that closes it sets it.
+      if (input.closeWindow) web_backend::MarkClosed();
+      if (!RunFrame(*state, *assets)) break;
+    }
+  }
+  ShutdownPlatform();
+  web_backend::SetScriptedInput(false);
+  return sim::StateText(*state);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs `frames` frames (below 0: the script's length) from the state the
+// simulator's --state would give (`stateJson`, a JSON object, or empty) and
+// returns the dump, or "error: ..." for input that does not parse. The caller
+// frees it.
+EMSCRIPTEN_KEEPALIVE char* corvanet_run_script(double seed, const char* text, double frames,
+                                               const char* stateJson) {
+  if (seed < 0 || seed > 4294967295.0 || seed != static_cast<double>(static_cast<std::uint64_t>(seed))) {
+    return Copied("error: the seed must be a whole number 0..4294967295");
+  }
+  sim::InputScript script;
+  std::string error;
+  if (!sim::ParseInputScript(text != nullptr ? text : "", "script", script, error)) {
+    return Copied("error: " + error);
+  }
+  nlohmann::json fields = nlohmann::json::object();
+  if (stateJson != nullptr && *stateJson != '\0') {
+    // Parsed without exceptions: bad text comes back as a discarded value.
+    fields = nlohmann::json::parse(stateJson, nullptr, false);
+    if (fields.is_discarded() || !fields.is_object()) return Copied("error: state: expected a JSON object");
+  }
+  const std::int64_t count = frames < 0 ? script.Length() : static_cast<std::int64_t>(frames);
+  const std::string dump = Run(static_cast<std::uint32_t>(seed), script, count, fields);
+  // A lost game offers its score to the record file, as in the simulator's
+  // working folder; what the game wrote is kept like any other run's.
+  corvanet_storage_sync();
+  return Copied(dump);
+}
+
+}  // extern "C"

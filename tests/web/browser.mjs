@@ -1,0 +1,162 @@
+// What the web tests share: build-web/ served on a port of localhost, and
+// Debian's Chromium, headless, on a fresh profile, driven by puppeteer-core.
+// Nothing here downloads a browser.
+import { createServer } from 'node:http';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, extname, normalize, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..'));
+export const webDir = process.env.CORVANET_WEB_DIR ?? join(root, 'build-web');
+export const nativeDir = process.env.CORVANET_BUILD_DIR ?? join(root, 'build');
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// Serves the built page, as `./web.sh serve` does. Resolves to its base address.
+export async function serveWeb() {
+  if (!existsSync(join(webDir, 'index.html'))) throw new Error(`no web build in ${webDir}; run ./web.sh`);
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://localhost').pathname;
+    const file = normalize(join(webDir, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(webDir) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { base: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// A browser on a profile of its own; `close` removes the profile too.
+export async function launchBrowser(profile = mkdtempSync(join(tmpdir(), 'corvanet-chromium-'))) {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CORVANET_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--autoplay-policy=user-gesture-required'],
+  });
+  return {
+    browser,
+    profile,
+    close: async (keepProfile = false) => {
+      await browser.close();
+      if (!keepProfile) rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// A page with its console errors and uncaught exceptions gathered in `errors`.
+export async function openPage(browser, address, waitFor = 'window.corvanet !== undefined') {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('requestfailed', (request) => errors.push(`failed: ${request.url()}`));
+  await page.setViewport({ width: 640, height: 480 });
+  await page.goto(address, { waitUntil: 'load' });
+  await page.waitForFunction(waitFor, { timeout: 30000 });
+  return { page, errors };
+}
+
+// The canvas's pixels as RGBA bytes, 640 x 480.
+export async function canvasPixels(page) {
+  const bytes = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(bytes, 'base64');
+}
+
+// The desktop's frame after `frames` frames with no key, from
+// web-reference-frame (built beside the simulator), as RGBA bytes.
+export function desktopFrame(seed, frames, state) {
+  const tool = process.env.CORVANET_REFERENCE_FRAME ?? join(nativeDir, 'tests', 'web', 'web-reference-frame');
+  const dir = mkdtempSync(join(tmpdir(), 'corvanet-reference-'));
+  try {
+    const args = [String(seed), String(frames), join(dir, 'frame.rgba')];
+    if (state !== undefined) args.push(state);
+    execFileSync(tool, args, { cwd: root });
+    return readFileSync(join(dir, 'frame.rgba'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The simulator's dump for this run, made in a scratch folder that becomes
+// its working folder (where the game writes its record file). Returns the
+// dump and the files the run left there.
+export function simulatorRun(seed, script, { frames, state } = {}) {
+  const sim = process.env.CORVANET_SIM ?? join(nativeDir, 'corvanet-sim');
+  const dir = mkdtempSync(join(tmpdir(), 'corvanet-sim-'));
+  try {
+    writeFileSync(join(dir, 'input.script'), script);
+    const args = ['--seed', String(seed), '--input', 'input.script', '--dump', 'dump.json'];
+    if (frames !== undefined) args.push('--frames', String(frames));
+    if (state !== undefined) {
+      writeFileSync(join(dir, 'state.json'), state);
+      args.push('--state', 'state.json');
+    }
+    execFileSync(sim, args, { cwd: dir });
+    const left = {};
+    for (const name of readdirSync(dir)) {
+      if (!['input.script', 'dump.json', 'state.json'].includes(name)) left[name] = readFileSync(join(dir, name));
+    }
+    return { dump: readFileSync(join(dir, 'dump.json'), 'utf8'), files: left };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A BMP of data/ as RGBA rows, top row first; pure black has alpha 0, as
+// the game's colour key makes it.
+export function readBmp(name) {
+  const b = readFileSync(join(root, 'data', name));
+  const width = b.readInt32LE(18);
+  const height = b.readInt32LE(22);
+  const at = b.readUInt32LE(10);
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const pixels = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const p = at + (height - 1 - y) * stride + x * 3;
+      const q = (y * width + x) * 4;
+      pixels[q] = b[p + 2];
+      pixels[q + 1] = b[p + 1];
+      pixels[q + 2] = b[p];
+      pixels[q + 3] = b[p] | b[p + 1] | b[p + 2] ? 255 : 0;
+    }
+  }
+  return { width, height, pixels };
+}
+
+// The share of a picture's solid pixels (a tile of it: sx, sy, w, h) that the
+// 640-wide frame shows unchanged with its corner at (x, y).
+export function pictureShown(frame, picture, { sx = 0, sy = 0, w = picture.width, h = picture.height }, x, y) {
+  let solid = 0;
+  let same = 0;
+  for (let row = 0; row < h; ++row) {
+    for (let column = 0; column < w; ++column) {
+      const p = ((sy + row) * picture.width + sx + column) * 4;
+      if (picture.pixels[p + 3] === 0) continue;
+      ++solid;
+      const q = ((y + row) * 640 + x + column) * 4;
+      if (frame[q] === picture.pixels[p] && frame[q + 1] === picture.pixels[p + 1] && frame[q + 2] === picture.pixels[p + 2]) ++same;
+    }
+  }
+  return solid === 0 ? 0 : same / solid;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

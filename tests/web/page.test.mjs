@@ -1,0 +1,78 @@
+// The page as a player first meets it: it loads and runs with nothing on the
+// console, and its title frames are the desktop's, pixel for pixel.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveWeb, launchBrowser, openPage, canvasPixels, desktopFrame, sleep } from './browser.mjs';
+
+let server;
+let chromium;
+
+before(async () => {
+  server = await serveWeb();
+  chromium = await launchBrowser();
+});
+
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+test('the page loads and plays its title for two seconds with no console error', async () => {
+  const { page, errors } = await openPage(chromium.browser, server.base);
+  await page.waitForFunction('corvanet.framesRun() > 0', { timeout: 30000 });
+  await sleep(2000);
+  assert.ok((await page.evaluate('corvanet.framesRun()')) > 30, 'the game steps on its own');
+  assert.equal(await page.title(), 'Corvanet ver1.03');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The desktop's reference is the SDL backend on its software renderer. The
+// page follows its integer blend and its turning of pictures step by step,
+// so they agree exactly today; the tolerance leaves room only for a blend
+// rounding a channel differently: no channel of any pixel off by more than
+// 2, and such pixels under 0.5%. Frames in play start from simulator state
+// fields and run with no key held.
+const kPlaying = { scene: 1, lives: 2, playerX: 200, playerY: 240, progressTimer: 1, nextExtendScore: 10000 };
+const kFrames = [
+  { seed: 7, frames: 1, what: 'the first title frame' },
+  { seed: 4, frames: 1, what: 'the first title frame of another seed' },
+  { seed: 7, frames: 240, what: 'the title after the clouds have moved on' },
+  { seed: 9, frames: 400, what: 'play at rank 4000: enemies, digits and turned bullets',
+    state: { ...kPlaying, progress: 4000, stage: 2 } },
+  { seed: 9, frames: 5, what: 'the see-through fade of a stage rise',
+    state: { ...kPlaying, progress: 2000, stage: 2, stageFadeTimer: 20 } },
+  { seed: 9, frames: 3, what: 'defeat rings, a score popup and a blinking angel',
+    state: { ...kPlaying, invincibleTimer: 100, EffectPool: [
+      { slot: 0, x: 300, y: 200, timer: 1, kind: 4 }, { slot: 1, x: 400, y: 300, timer: 3, kind: 4 },
+      { slot: 2, x: 100, y: 100, timer: 1, kind: 1 }] } },
+];
+
+for (const { seed, frames, what, state } of kFrames) {
+  test(`${what} (seed ${seed}, frame ${frames}) matches the desktop's`, async () => {
+    const fields = state === undefined ? undefined : JSON.stringify(state);
+    const address = `${server.base}?seed=${seed}&frames=${frames}` +
+                    (fields === undefined ? '' : `&state=${encodeURIComponent(fields)}`);
+    const { page, errors } = await openPage(chromium.browser, address,
+                                            `window.corvanet && corvanet.framesRun() === ${frames}`);
+    const web = await canvasPixels(page);
+    const desktop = desktopFrame(seed, frames, fields);
+    assert.equal(web.length, desktop.length);
+    let differing = 0;
+    let worst = 0;
+    for (let i = 0; i < web.length; i += 4) {
+      let d = 0;
+      for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(web[i + c] - desktop[i + c]));
+      if (d > 0) ++differing;
+      worst = Math.max(worst, d);
+    }
+    assert.ok(worst <= 2, `a channel differs by ${worst}`);
+    assert.ok(differing <= 0.005 * 640 * 480, `${differing} pixels differ`);
+    // Not a blank frame matched against a blank frame.
+    const colours = new Set();
+    for (let i = 0; i < web.length; i += 4 * 97) colours.add(web.readUInt32LE(i));
+    assert.ok(colours.size > 10, 'the frame shows a picture');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}

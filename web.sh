@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The game in a browser. Installs what is missing, then builds the page into
+# build-web/ (index.html, corvanet.js, corvanet.wasm, corvanet.data).
+#
+#   ./web.sh          build
+#   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/
+set -euo pipefail
+cd "$(dirname "$0")"
+extra=(emscripten fluidsynth vorbis-tools)
+command -v node >/dev/null || extra+=(nodejs)
+source scripts/setup.sh "${extra[@]}"
+
+out=build-web
+package=$out/package
+# emcc's JS optimiser needs Debian's node modules (acorn) on node's path.
+export NODE_PATH=/usr/share/nodejs
+
+# What the page loads: the pictures and sounds as they are, and each tune
+# rendered to Ogg Vorbis (browsers have no MIDI synthesiser). A tune is
+# rendered again only when its MIDI file changes.
+mkdir -p "$package/data"
+cp data/*.bmp data/*.wav "$package/data/"
+stamp=$(cat data/*.mid tools/web/render_tunes.mjs | md5sum | cut -d' ' -f1)
+if [[ ! -f "$package/data/tunes.json" || "$(cat "$out/tunes.stamp" 2>/dev/null)" != "$stamp" ]]; then
+  echo "Rendering tunes"
+  node tools/web/render_tunes.mjs data "$package/data"
+  echo "$stamp" >"$out/tunes.stamp"
+fi
+
+emcmake cmake -S src/web -B "$out/obj" -DCMAKE_BUILD_TYPE=Release \
+  -DCORVANET_PACKAGE_DIR="$PWD/$package" >/dev/null
+cmake --build "$out/obj" -j"$(nproc)"
+cp "$out/obj/corvanet.js" "$out/obj/corvanet.wasm" "$out/obj/corvanet.data" src/web/page/index.html "$out/"
+
+weight=$(cat "$out/index.html" "$out/corvanet.js" "$out/corvanet.wasm" "$out/corvanet.data" | wc -c)
+echo "Page weight: $weight bytes (index.html, corvanet.js, corvanet.wasm, corvanet.data)"
+
+if [[ "${1:-}" == "serve" ]]; then
+  echo "Serving on http://localhost:8018/ (Ctrl+C to stop)"
+  exec python3 -m http.server 8018 --bind 127.0.0.1 --directory "$out"
+fi

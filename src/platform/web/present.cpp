@@ -10,6 +10,6 @@ void SelectBackBuffer() {}
 
 void PresentFrame() {
   if (!web_backend::DrawingOn()) return;
-  corvanet_canvas_present(web_backend::BackBufferPixels(), web_backend::kScreenWidth,
-                          web_backend::kScreenHeight);
+  corvanet_canvas_present(web_backend::BackBufferPixels(), kScreenWidth,
+                          kScreenHeight);
 }

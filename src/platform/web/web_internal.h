@@ -9,9 +9,6 @@
 
 namespace web_backend {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-
 // ---- drawing.cpp: the back buffer, one 32-bit pixel per place, laid out as
 // the canvas wants its bytes (red, green, blue, alpha in memory order); alpha
 // is always opaque.

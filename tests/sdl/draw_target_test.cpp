@@ -2,6 +2,7 @@
 // of exactly 640 x 480) and drawing into the back buffer that is then copied
 // across give the same picture, pixel for pixel: opaque, keyed, see-through,
 // tinted and turned pictures, boxes and circles laid over each other.
+#include <functional>
 #include <vector>
 
 #include "sdl_fixture.h"
@@ -19,6 +20,7 @@ class SdlDrawTarget : public sdltest::PlatformTest {
 
   // Every pixel of the frame just drawn, read back as ARGB.
   std::vector<Uint32> Pixels() {
+    sdl_backend::SettleDrawing();
     std::vector<Uint32> pixels(640 * 480);
     EXPECT_EQ(SDL_RenderReadPixels(sdl_backend::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                    pixels.data(), 640 * 4),
@@ -81,6 +83,40 @@ TEST_F(SdlDrawTarget, WindowAndBackBufferGiveTheSamePicture) {
   int kinds = 0;
   for (std::size_t i = 1; i < direct.size(); ++i) kinds += direct[i] != direct[i - 1] ? 1 : 0;
   EXPECT_GT(kinds, 1000);
+}
+
+// The clear at the start of a frame is left out when an opaque box over the
+// whole area follows it, and only then: whatever comes first after it,
+// everything the frame does not paint is black.
+TEST_F(SdlDrawTarget, AClearHoldsUnderWhatFollowsIt) {
+  const Colour white = MakeColour(255, 255, 255);
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+    Rgb atCorner;  // (639, 479)
+  } cases[] = {
+      {"nothing", [] {}, {0, 0, 0}},
+      {"a box short of the corner", [&] { FillBox(0, 0, 639, 480, white); }, {0, 0, 0}},
+      {"a see-through box over all",
+       [&] {
+         SetBlendAlpha(kBlendAlpha, 128);
+         FillBox(0, 0, 640, 480, white);
+         SetBlendAlpha(kBlendNone, 255);
+       },
+       {128, 128, 128}},
+      {"a circle", [&] { FillDisc(10, 10, 5, white); }, {0, 0, 0}},
+      {"an opaque box over all, which stands for the clear", [&] { FillBox(-5, -5, 700, 500, MakeColour(9, 8, 7)); },
+       {9, 8, 7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillBox(0, 0, 640, 480, white);
+    PresentFrame();
+    ClearBackBuffer();
+    c.draw();
+    EXPECT_TRUE(sdltest::ColourNear(sdltest::ReadPixel(639, 479), c.atCorner, 1));
+    PresentFrame();
+  }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class PictureAssets : public sdltest::PlatformTest {
   static std::vector<Uint32> ReadArea(int x, int y, int width, int height) {
     std::vector<Uint32> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const SDL_Rect area{x, y, width, height};
+    sdl_backend::SettleDrawing();
     EXPECT_EQ(SDL_RenderReadPixels(sdl_backend::Renderer(), &area, SDL_PIXELFORMAT_ARGB8888,
                                    pixels.data(), width * 4),
               0)

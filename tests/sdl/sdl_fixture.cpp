@@ -128,6 +128,7 @@ void WriteMidi(const std::string& path) {
 }
 
 Rgb ReadPixel(int x, int y) {
+  sdl_backend::SettleDrawing();
   const SDL_Rect pixel{x, y, 1, 1};
   Uint32 value = 0;
   if (SDL_RenderReadPixels(sdl_backend::Renderer(), &pixel, SDL_PIXELFORMAT_ARGB8888, &value,

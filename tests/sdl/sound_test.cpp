@@ -135,6 +135,14 @@ TEST_F(SdlSound, MidiTuneIsHeard) {
 
   StopTune();
   EXPECT_FALSE(sdl_backend::TunePlaying());
+  {
+    // Cut at once, echo and all, as if the synthesiser had gone with it: after
+    // a buffer or two the mixer adds nothing at all.
+    SDL_Delay(100);
+    const sdltest::PeakListener after;
+    SDL_Delay(300);
+    EXPECT_EQ(after.Loudest(), 0);
+  }
   StopTune();  // nothing left to stop
 }
 

@@ -16,6 +16,11 @@ Uint8 tintRed = 255;
 Uint8 tintGreen = 255;
 Uint8 tintBlue = 255;
 
+// A clear waits until something else is drawn: when that is an opaque box
+// over the whole area, as the sky is at the start of every frame, the clear
+// would only be painted over, and it is a whole pass over the picture.
+bool clearPending = false;
+
 Uint8 Clamp255(int value) { return static_cast<Uint8>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 Uint8 CurrentAlpha() { return blending ? opacity : Uint8{SDL_ALPHA_OPAQUE}; }
@@ -83,6 +88,14 @@ void AddOctantPoints(SDL_Renderer* renderer, int cx, int cy, int a, int b) {
 
 }  // namespace
 
+void SettleDrawing() {
+  SDL_Renderer* renderer = Renderer();
+  if (!clearPending || renderer == nullptr) return;
+  clearPending = false;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer);
+}
+
 void ResetDrawing() {
   SetBlendAlpha(kBlendNone, SDL_ALPHA_OPAQUE);
   SetTint(255, 255, 255);
@@ -98,14 +111,14 @@ void ClearBackBuffer() {
   // Each frame starts here, after the window's messages: the place to follow
   // a window that has changed size since the last frame.
   FollowWindowSize();
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer);
+  clearPending = true;
 }
 
 void DrawPicture(int x, int y, PictureHandle handle) {
   const Picture* picture = FindPicture(handle);
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
+  SettleDrawing();
   Modulate(*picture);
   const SDL_Rect target{x, y, picture->source.w, picture->source.h};
   SDL_RenderCopy(renderer, picture->texture, &picture->source, &target);
@@ -115,6 +128,7 @@ void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
   const Picture* picture = FindPicture(handle);
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
+  SettleDrawing();
   Modulate(*picture);
   const int width = picture->source.w;
   const int height = picture->source.h;
@@ -129,6 +143,11 @@ void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
 void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || x2 <= x1 || y2 <= y1) return;
+  if (!blending && x1 <= 0 && y1 <= 0 && x2 >= kScreenWidth && y2 >= kScreenHeight) {
+    clearPending = false;
+  } else {
+    SettleDrawing();
+  }
   PrepareShape(renderer, colour);
   const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
   SDL_RenderFillRect(renderer, &box);
@@ -137,6 +156,7 @@ void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
 void FillDisc(int x, int y, int radius, Colour colour) {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || radius < 0) return;
+  SettleDrawing();
   PrepareShape(renderer, colour);
   if (radius == 0) {
     SDL_RenderDrawPoint(renderer, x, y);

@@ -89,6 +89,7 @@ void SelectBackBuffer() {
 void PresentFrame() {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return;
+  SettleDrawing();
   if (drawingToWindow) {
     SDL_RenderPresent(renderer);
     if (pacing) SleepTicks(TicksToWait(pacer, SDL_GetPerformanceCounter()));

@@ -73,6 +73,9 @@ void ReleasePictures();
 
 // ---- drawing.cpp
 void ResetDrawing();
+// Paints a clear that is still waiting; before anything reads or shows the
+// picture.
+void SettleDrawing();
 
 // ---- sound.cpp
 void StartSound();

@@ -60,8 +60,11 @@ const char* ChosenSoundFont() {
 
 namespace {
 
+// Whether the tune has notes or an echo still to render. A stopped tune has
+// none: it is cut at once, as when the whole synthesiser went with it.
 bool Sounding() {
-  if (player != nullptr && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING) return true;
+  if (player == nullptr) return false;
+  if (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING) return true;
   return fluid_synth_get_active_voice_count(synth) > 0;
 }
 
@@ -69,7 +72,7 @@ bool Sounding() {
 // added on top afterwards. A synthesiser with nothing to play is not run.
 void SDLCALL Render(void*, Uint8* stream, int length) {
   const std::lock_guard<std::mutex> hold(synthLock);
-  if (synth == nullptr || paused) return;
+  if (synth == nullptr || player == nullptr || paused) return;
   const int frames = length / 2 / outputChannels;
   if (Sounding()) {
     tailFramesLeft = tailFrames;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/circle.h"
 #include "platform/colour.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -162,21 +163,7 @@ void FillDisc(int x, int y, int radius, Colour colour) {
     SDL_RenderDrawPoint(renderer, x, y);
     return;
   }
-  // Midpoint circle: walk the octant from the top towards the diagonal,
-  // stepping inwards whenever the midpoint falls outside the circle.
-  int a = 0;
-  int b = radius;
-  int decision = 1 - radius;
-  while (a <= b) {
-    AddOctantPoints(renderer, x, y, a, b);
-    ++a;
-    if (decision < 0) {
-      decision += 2 * a + 1;
-    } else {
-      --b;
-      decision += 2 * (a - b) + 1;
-    }
-  }
+  WalkCircleOctant(radius, [&](int a, int b) { AddOctantPoints(renderer, x, y, a, b); });
   FlushPoints(renderer);
 }
 

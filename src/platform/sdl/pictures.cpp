@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/data_paths.h"
+#include "platform/picture_grid.h"
 #include "platform/platform.h"
 #include "platform/sdl/file_checks.h"
 #include "platform/sdl/sdl_internal.h"
@@ -100,11 +101,7 @@ PictureHandle LoadPicture(const char* path) {
 
 int LoadPictureGrid(const char* path, int tileCount, int columns, int rows, int tileWidth,
                     int tileHeight, PictureHandle* handles) {
-  if (handles == nullptr || tileCount <= 0) return -1;
-  for (int i = 0; i < tileCount; ++i) handles[i] = -1;
-  if (columns <= 0 || rows <= 0 || tileWidth <= 0 || tileHeight <= 0) return -1;
-  // More tiles than the grid holds would cut outside the sheet.
-  if (static_cast<long long>(tileCount) > static_cast<long long>(columns) * rows) return -1;
+  if (!PrepareGridHandles(tileCount, columns, rows, tileWidth, tileHeight, handles)) return -1;
 
   SDL_Surface* surface = LoadKeyedSurface(path);
   if (surface == nullptr) return -1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "platform/circle.h"
 #include "platform/colour.h"
 #include "platform/platform.h"
 #include "platform/web/web_internal.h"
@@ -240,21 +241,7 @@ void FillDisc(int x, int y, int radius, Colour colour) {
     PutShapePixel(x, y, parts);
     return;
   }
-  // Midpoint circle: walk the octant from the top towards the diagonal,
-  // stepping inwards whenever the midpoint falls outside the circle.
-  int a = 0;
-  int b = radius;
-  int decision = 1 - radius;
-  while (a <= b) {
-    PutOctantPoints(x, y, a, b, parts);
-    ++a;
-    if (decision < 0) {
-      decision += 2 * a + 1;
-    } else {
-      --b;
-      decision += 2 * (a - b) + 1;
-    }
-  }
+  WalkCircleOctant(radius, [&](int a, int b) { PutOctantPoints(x, y, a, b, parts); });
 }
 
 void SetBlendAlpha(int mode, int alpha) {

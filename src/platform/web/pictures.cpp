@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/picture_grid.h"
 #include "platform/platform.h"
 #include "platform/web/web_internal.h"
 
@@ -132,11 +133,7 @@ PictureHandle LoadPicture(const char* path) {
 
 int LoadPictureGrid(const char* path, int tileCount, int columns, int rows, int tileWidth,
                     int tileHeight, PictureHandle* handles) {
-  if (handles == nullptr || tileCount <= 0) return -1;
-  for (int i = 0; i < tileCount; ++i) handles[i] = -1;
-  if (columns <= 0 || rows <= 0 || tileWidth <= 0 || tileHeight <= 0) return -1;
-  // More tiles than the grid holds would cut outside the sheet.
-  if (static_cast<long long>(tileCount) > static_cast<long long>(columns) * rows) return -1;
+  if (!PrepareGridHandles(tileCount, columns, rows, tileWidth, tileHeight, handles)) return -1;
   const OwnedImage* loaded = LoadImage(path);
   if (loaded == nullptr) return -1;
   if (loaded->image.width < static_cast<long long>(columns) * tileWidth ||

@@ -93,6 +93,7 @@ void ResetDrawing() {
 using namespace sdl_backend;
 
 void ClearBackBuffer() {
+  if (!FramesDrawn()) return;
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return;
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
@@ -100,6 +101,7 @@ void ClearBackBuffer() {
 }
 
 void DrawPicture(int x, int y, PictureHandle handle) {
+  if (!FramesDrawn()) return;
   const Picture* picture = FindPicture(handle);
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
@@ -109,6 +111,7 @@ void DrawPicture(int x, int y, PictureHandle handle) {
 }
 
 void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
+  if (!FramesDrawn()) return;
   const Picture* picture = FindPicture(handle);
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
@@ -124,6 +127,7 @@ void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
 }
 
 void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
+  if (!FramesDrawn()) return;
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || x2 <= x1 || y2 <= y1) return;
   PrepareShape(renderer, colour);
@@ -132,6 +136,7 @@ void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
 }
 
 void FillDisc(int x, int y, int radius, Colour colour) {
+  if (!FramesDrawn()) return;
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || radius < 0) return;
   PrepareShape(renderer, colour);

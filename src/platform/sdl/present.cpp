@@ -13,6 +13,7 @@ namespace {
 
 FramePacer pacer;
 bool pacing = true;
+FrameOutput output = FrameOutput::Shown;
 
 void SleepTicks(std::uint64_t ticks) {
   if (ticks == 0) return;
@@ -42,9 +43,14 @@ void ResetPacing() { pacer = MakeFramePacer(SDL_GetPerformanceFrequency()); }
 
 void SetPacing(bool on) { pacing = on; }
 
+bool FramesDrawn() { return output == FrameOutput::Shown; }
+bool FramesHeard() { return output != FrameOutput::Skipped; }
+
 }  // namespace sdl_backend
 
 using namespace sdl_backend;
+
+void SetFrameOutput(FrameOutput chosen) { output = chosen; }
 
 void SelectBackBuffer() {
   if (Renderer() != nullptr) SDL_SetRenderTarget(Renderer(), BackBuffer());
@@ -52,7 +58,7 @@ void SelectBackBuffer() {
 
 void PresentFrame() {
   SDL_Renderer* renderer = Renderer();
-  if (renderer == nullptr) return;
+  if (renderer == nullptr || !FramesDrawn()) return;
   SDL_SetRenderTarget(renderer, nullptr);
   int width = 0;
   int height = 0;

@@ -28,6 +28,9 @@ void ResetPacing();
 // On by default. Benchmarks that time frames back to back switch off the wait
 // after each present; the present itself still happens.
 void SetPacing(bool on);
+// What SetFrameOutput allows: drawing (with presenting and pacing), and sound.
+bool FramesDrawn();
+bool FramesHeard();
 
 // ---- events.cpp
 void ResetEvents();

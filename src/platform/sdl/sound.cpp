@@ -72,6 +72,14 @@ int MixerVolume(int volume) {
   return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
 }
 
+// Stops and frees the tune that plays, whatever the frames' output.
+void ReleaseTune() {
+  if (tune == nullptr) return;
+  Mix_HaltMusic();
+  Mix_FreeMusic(tune);
+  tune = nullptr;
+}
+
 }  // namespace
 
 void StartSound() {
@@ -95,7 +103,7 @@ void StartSound() {
 
 void StopSound() {
   if (!audioOpen) return;
-  StopTune();
+  ReleaseTune();
   Mix_HaltChannel(-1);
   for (const Effect& effect : effects) Mix_FreeChunk(effect.chunk);
   effects.clear();
@@ -152,6 +160,7 @@ void SetEffectVolume(int volume, SoundHandle sound) {
 }
 
 void PlayEffect(SoundHandle sound) {
+  if (!FramesHeard()) return;
   Effect* effect = FindEffect(sound);
   if (effect == nullptr) return;
   const int channel = effect->firstChannel + effect->nextVoice;
@@ -198,8 +207,8 @@ bool IsWholeMidiFile(SDL_RWops* file) {
 }  // namespace
 
 void PlayTune(const char* path, TunePlay play) {
-  if (!audioOpen) return;
-  StopTune();
+  if (!audioOpen || !FramesHeard()) return;
+  ReleaseTune();
   if (path == nullptr) return;
   SDL_RWops* file = SDL_RWFromFile(DataPath(path), "rb");
   if (file == nullptr) return;
@@ -217,8 +226,5 @@ void PlayTune(const char* path, TunePlay play) {
 }
 
 void StopTune() {
-  if (tune == nullptr) return;
-  Mix_HaltMusic();
-  Mix_FreeMusic(tune);
-  tune = nullptr;
+  if (FramesHeard()) ReleaseTune();
 }

@@ -58,6 +58,7 @@ void PlaySession(std::uint32_t seed) {
     if (!goOn) return;
   }
 }
+
 // Watching a replay, with the viewer's own keys: Escape stops, X pauses and
 // resumes, Tab held runs four frames for each one shown. The game reads only
 // the replay's keys; after they end it runs on with nothing held, so a lost

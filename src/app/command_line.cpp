@@ -19,6 +19,12 @@ constexpr Option kOptions[] = {
      "show this and exit"},
     {"--version", nullptr, [](CommandLine& line, const char*) { return line.version = true; },
      "show the version and exit"},
+    {"--replay", "FILE",
+     [](CommandLine& line, const char* value) {
+       line.replay = value;
+       return value[0] != '\0';
+     },
+     "watch a replay; X pauses, hold Tab for 4x speed"},
 };
 
 const Option* FindOption(const char* name, std::size_t length) {
@@ -98,12 +104,12 @@ void PrintUsage(std::FILE* out) {
   std::fputs(
       "\n"
       "Files:\n"
-      "  ./data/                     the game's data, and its record beside it, when\n"
-      "                              the working folder has a data folder\n"
-      "  share/games/corvanet/data/  otherwise the data installed with the program\n"
-      "  $XDG_DATA_HOME/corvanet/レコード.txt\n"
-      "                              otherwise the record of your best score\n"
-      "                              (in ~/.local/share/corvanet/ by default)\n",
+      "  ./data/                     the game's data when the working folder has it;\n"
+      "                              the record and replays/ are then kept beside it\n"
+      "  share/games/corvanet/data/  otherwise the data installed with the program,\n"
+      "  $XDG_DATA_HOME/corvanet/    and the record (レコード.txt) and replays/ here\n"
+      "                              (~/.local/share/corvanet/ by default); replays/\n"
+      "                              holds last.replay and best.replay of your games\n",
       out);
 }
 

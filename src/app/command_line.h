@@ -10,6 +10,7 @@
 struct CommandLine {
   bool help = false;
   bool version = false;
+  std::string replay;  // a replay to watch instead of playing; empty for none
 };
 
 enum class CommandOutcome {

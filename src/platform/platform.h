@@ -50,10 +50,12 @@ int PumpMessages();
 
 // ---- Input ----------------------------------------------------------------
 
-// The one key read outside the pad bits.
+// The keys read outside the pad bits: Escape by the game, Tab by the program
+// while a replay is watched.
 constexpr int kKeyEscape = 1;
+constexpr int kKeyTab = 15;
 
-// 1 while the key with this scan code is down, else 0. Only kKeyEscape is known.
+// 1 while the key with this scan code is down, else 0. Only the keys above are known.
 int IsKeyDown(int scanCode);
 
 // The pad bits of the keyboard together with the first game controller, as
@@ -74,6 +76,14 @@ constexpr std::uint32_t kPadW = 0x800;      // W
 constexpr std::uint32_t kPadEscape = 0x1000;  // Escape
 constexpr std::uint32_t kPadSpace = 0x2000;   // Space
 std::uint32_t ReadPadBits();
+
+// From now on ReadPadBits answers `bits` instead of the keyboard and the
+// controller, until ReleasePadBits: how a replay steers the game, and how a
+// recording knows for certain what the frame read.
+void HoldPadBits(std::uint32_t bits);
+
+// ReadPadBits reads the keyboard and the controller again, as it does from the start.
+void ReleasePadBits();
 
 // ---- Random numbers (shared by every backend) -------------------------------
 
@@ -121,6 +131,15 @@ void ClearBackBuffer();
 // browser nothing may wait: it returns at once, and the page's driver runs
 // each frame when the same rule says it is due.
 void PresentFrame();
+
+// What the frames from now on reach the player with. Watching a replay runs
+// some frames ahead faster than they can be seen.
+enum class FrameOutput {
+  Shown,    // drawn, presented, paced and heard: the default
+  Unseen,   // heard, but neither drawn nor presented, and not waited for
+  Skipped,  // neither drawn, presented, waited for nor heard
+};
+void SetFrameOutput(FrameOutput output);
 
 // Top-left corner at (x, y), black keyed out, blend and tint applied.
 void DrawPicture(int x, int y, PictureHandle picture);

@@ -1,12 +1,16 @@
 // The program: read the command line, choose where the data and the record
 // are, open the window, load everything, run frames until Escape or the
 // window's close button, and close down.
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
 #include "app/command_line.h"
 #include "platform/platform.h"
+#include "replay/recorder.h"
+#include "replay/replay_file.h"
+#include "replay/replay_text.h"
 #include "shell/run_frame.h"
 #include "storage/data_folder.h"
 #include "storage/record_file.h"
@@ -21,15 +25,78 @@ AssetTable assets;
 // reads it and keeps its record there, as it always has. Started anywhere
 // else it is an installed game: the data installed with the program, and the
 // record in the player's own data folder, never in the folder they happened
-// to start it from.
+// to start it from. Replays go into replays/ beside the record.
 void ChooseFolders() {
   if (WorkingFolderHasData()) return;
   char folder[kFolderPathMax];
   if (InstalledDataFolder(CORVANET_DATA_FROM_PROGRAM, folder, sizeof folder)) SetDataFolder(folder);
-  if (!UserFolderPath(UserFolder::kData, folder, sizeof folder) || !SetRecordFolder(folder)) {
+  char replays[kFolderPathMax];
+  if (!UserFolderPath(UserFolder::kData, folder, sizeof folder) || !SetRecordFolder(folder) ||
+      std::snprintf(replays, sizeof replays, "%s/replays", folder) >= static_cast<int>(sizeof replays) ||
+      !SetReplayFolder(replays)) {
     SetRecordFolder(nullptr);
+    SetReplayFolder(nullptr);
   }
 }
+
+// The frames of a player's session, each game kept as a replay when it ends.
+void PlaySession(std::uint32_t seed) {
+  ReplayRecorder recorder(seed);
+  for (;;) {
+    // The frame reads exactly the keys recorded for it: they are read here
+    // once and held for the game's own reading.
+    sim::FrameInput input;
+    input.escapeDown = IsKeyDown(kKeyEscape) != 0;
+    input.padBits = ReadPadBits();
+    HoldPadBits(input.padBits);
+    recorder.AddFrame(input);
+    FrameOutcome outcome;
+    const bool goOn = RunFrame(state, assets, outcome);
+    ReleasePadBits();
+    if (outcome.gameStarted) recorder.MarkGameStart();
+    if (outcome.gameLost || outcome.gameQuit) recorder.EndGame(state, outcome.newRecord);
+    if (!goOn) return;
+  }
+}
+
+// Watching a replay, with the viewer's own keys: Escape stops, X pauses and
+// resumes, Tab held runs four frames for each one shown. The game reads only
+// the replay's keys; after they end it runs on with nothing held, so a lost
+// game falls to its game-over screen, which stays until Escape.
+void WatchReplay(const Replay& replay) {
+  const ReplayHeader& header = replay.header;
+  sim::ScriptCursor cursor(replay.script);
+  std::int64_t frame = 0;
+  bool paused = false;
+  bool xWasDown = false;
+  for (;;) {
+    ReleasePadBits();
+    const bool xDown = (ReadPadBits() & kPadX) != 0;
+    if (IsKeyDown(kKeyEscape) != 0) return;
+    if (xDown && !xWasDown && frame > header.firstFrame) paused = !paused;
+    xWasDown = xDown;
+    if (paused) {
+      // The last frame again, paced, while the window is kept answering.
+      SetFrameOutput(FrameOutput::Shown);
+      PresentFrame();
+      if (PumpMessages() != 0) return;
+      continue;
+    }
+    // Up to the game's first frame as fast as the logic runs, unseen and
+    // unheard; from there one frame shown at a time, or one in four at speed.
+    const int steps = frame < header.firstFrame ? 1 : IsKeyDown(kKeyTab) != 0 ? 4 : 1;
+    for (int step = 0; step < steps; ++step, ++frame) {
+      const sim::FrameInput input = frame < header.frames ? cursor.Next() : sim::FrameInput{};
+      if (input.escapeDown) return;
+      SetFrameOutput(frame < header.firstFrame ? FrameOutput::Skipped
+                     : step + 1 < steps        ? FrameOutput::Unseen
+                                               : FrameOutput::Shown);
+      HoldPadBits(input.padBits);
+      if (!RunFrame(state, assets)) return;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +108,21 @@ int main(int argc, char** argv) {
     case CommandOutcome::kBad: std::fprintf(stderr, "%s\n", problem.c_str()); return 2;
     case CommandOutcome::kPlay: break;
   }
+  // A replay is read whole, and refused, before any window opens. Watching
+  // it keeps no record and no replay: its game is not the player's.
+  Replay replay;
+  const bool watching = !line.replay.empty();
+  if (watching) {
+    if (!ReadReplayFile(line.replay.c_str(), replay, problem)) {
+      std::fprintf(stderr, "corvanet: %s\n", problem.c_str());
+      return 2;
+    }
+  }
   ChooseFolders();
+  if (watching) {
+    SetRecordFolder(nullptr);
+    SetReplayFolder(nullptr);
+  }
 
   SetWindowedMode(true);
   SetWindowCaption(kWindowCaption);
@@ -49,10 +130,14 @@ int main(int argc, char** argv) {
 
   // The only place the game reads the clock: runs started in different
   // seconds play differently.
-  StartUp(state, assets, static_cast<std::uint32_t>(std::time(nullptr)));
+  const auto seed = watching ? replay.header.seed : static_cast<std::uint32_t>(std::time(nullptr));
+  StartUp(state, assets, seed);
 
   if (PumpMessages() == 0) {
-    while (RunFrame(state, assets)) {
+    if (watching) {
+      WatchReplay(replay);
+    } else {
+      PlaySession(seed);
     }
   }
   ShutdownPlatform();

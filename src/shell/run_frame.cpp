@@ -53,21 +53,23 @@ bool RunPlayLogic(GameState& state, const AssetTable& assets) {
 }
 
 // Exactly one branch per frame. A scene or pause set by a step of the play
-// logic does not cut the rest of that list short. True when the game was lost
-// in this frame.
-bool RunSceneLogic(GameState& state, const AssetTable& assets) {
+// logic does not cut the rest of that list short.
+void RunSceneLogic(GameState& state, const AssetTable& assets, FrameOutcome& outcome) {
   if (state.scene == Title) {
-    if (PressedThisFrame(state, Button::Z)) StartNewGame(state, assets);
+    if (PressedThisFrame(state, Button::Z)) {
+      StartNewGame(state, assets);
+      outcome.gameStarted = true;
+    }
   } else if (state.scene == Play && state.paused != 0) {
     HandlePause(state);
+    outcome.gameQuit = state.scene == Title;
   } else if (state.scene == Play) {
-    return RunPlayLogic(state, assets);
+    outcome.gameLost = RunPlayLogic(state, assets);
   } else if (state.scene == GameOver) {
     // Held, not pressed: a charge still held when the game ended leaves the
     // game-over screen at once.
     if (Held(state, Button::Z)) LeaveGameOver(state);
   }
-  return false;
 }
 
 }  // namespace
@@ -101,15 +103,21 @@ void DrawFrame(GameState& state, const AssetTable& assets) {
 }
 
 bool RunFrame(GameState& state, const AssetTable& assets) {
+  FrameOutcome outcome;
+  return RunFrame(state, assets, outcome);
+}
+
+bool RunFrame(GameState& state, const AssetTable& assets, FrameOutcome& outcome) {
+  outcome = FrameOutcome{};
   // Escape ends the program before anything of this frame happens, so a game
   // in progress is left exactly as the last presented frame showed it.
   if (IsKeyDown(kKeyEscape) != 0) return false;
   ClearBackBuffer();
   SampleInput(state);
-  const bool gameLost = RunSceneLogic(state, assets);
+  RunSceneLogic(state, assets, outcome);
   // The one place the game writes to disk: the final score, as the last hit
   // left it, before the frame is drawn.
-  if (gameLost) UpdateRecordFile(state.score);
+  if (outcome.gameLost) outcome.newRecord = UpdateRecordFile(state.score);
   DrawFrame(state, assets);
   PresentFrame();
   // Motion comes after the present, so every step of the next frame sees

@@ -22,7 +22,19 @@ void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed);
 // where nothing drawn later reads them.
 void DrawFrame(GameState& state, const AssetTable& assets);
 
+// What a frame did to the game as a whole, for what the program keeps beside
+// it (the replays). Told by the frame rather than kept in the state, so that
+// nothing of it can change play.
+struct FrameOutcome {
+  bool gameStarted = false;  // Z on the title screen began a game
+  bool gameLost = false;     // a bullet took the last life
+  bool gameQuit = false;     // Q from the pause went back to the title
+  bool newRecord = false;    // the lost game's score was written as the record
+};
+
 // One frame over the state, drawing and playing from the asset table. Returns
 // false when the loop ends here: Escape was down at the top of the frame, or
 // the window was closed during it.
 bool RunFrame(GameState& state, const AssetTable& assets);
+// The same frame, telling what it did to the game in `outcome`.
+bool RunFrame(GameState& state, const AssetTable& assets, FrameOutcome& outcome);

@@ -161,13 +161,13 @@ mode_t NewFileMode() {
 
 // Writes the text to a fresh temporary file and renames it over the record.
 // On any failure the temporary file is removed and the old record stays.
-void ReplaceRecord(const char* text, std::size_t size) {
+bool ReplaceRecord(const char* text, std::size_t size) {
   char tempName[sizeof tempTemplate];
   std::memcpy(tempName, tempTemplate, sizeof tempTemplate);
   // mkstemp creates with O_EXCL under a name no one can predict, so neither a
   // planted symlink nor a stale file of ours can redirect the write.
   const int fd = mkstemp(tempName);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   // mkstemp's 0600 would hide the record from other users. Some file systems
   // (FAT on a memory stick) refuse chmod; the record is still worth keeping.
   fchmod(fd, NewFileMode());
@@ -177,7 +177,7 @@ void ReplaceRecord(const char* text, std::size_t size) {
   // through it, and fails on a folder of that name, leaving it be.
   if (!ok || std::rename(tempName, recordPath) != 0) {
     unlink(tempName);
-    return;
+    return false;
   }
   // Makes the rename itself survive a power cut; the old record is safe either
   // way, so a failure here changes nothing.
@@ -186,20 +186,21 @@ void ReplaceRecord(const char* text, std::size_t size) {
     fsync(folder);
     close(folder);
   }
+  return true;
 }
 
 }  // namespace
 
-void UpdateRecordFile(int score) {
-  if (!keepRecord) return;
+bool UpdateRecordFile(int score) {
+  if (!keepRecord) return false;
   int record = 0;
   switch (ReadRecord(record)) {
-    case Stored::Unknown: return;
+    case Stored::Unknown: return false;
     case Stored::Known:
-      if (record >= score) return;
+      if (record >= score) return false;
       // A file the player made read-only is kept as it is, as an in-place
       // write would have to; the rename alone would not notice.
-      if (faccessat(AT_FDCWD, recordPath, W_OK, AT_EACCESS) != 0) return;
+      if (faccessat(AT_FDCWD, recordPath, W_OK, AT_EACCESS) != 0) return false;
       break;
     case Stored::None: break;
   }
@@ -207,9 +208,9 @@ void UpdateRecordFile(int score) {
   char text[sizeof kTitleLine + 2 + sizeof kScorePrefix + 11 + sizeof kScoreSuffix];
   const int length =
       std::snprintf(text, sizeof text, "%s\r\n%s%d%s", kTitleLine, kScorePrefix, score, kScoreSuffix);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return;
-  if (makeFolder && !MakeUserFolder(folderPath)) return;
-  ReplaceRecord(text, static_cast<std::size_t>(length));
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return false;
+  if (makeFolder && !MakeUserFolder(folderPath)) return false;
+  return ReplaceRecord(text, static_cast<std::size_t>(length));
 }
 
 bool SetRecordFolder(const char* folder) {

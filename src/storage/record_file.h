@@ -12,8 +12,9 @@
 // one rename, so a crash or a full disk mid-write leaves the old record whole.
 // A record that cannot be written (a read-only file or folder, a folder of that
 // name, anything that is not a plain file) is left as it is and the game goes
-// on: nothing is reported, printed or thrown, and nothing is allocated.
-void UpdateRecordFile(int score);
+// on: nothing is printed or thrown, and nothing is allocated. True only when
+// the new record is in place.
+bool UpdateRecordFile(int score);
 
 // Chooses the folder the record lives in; called once by the entry point
 // before the first frame, and without the call it is the working folder. The

@@ -82,10 +82,18 @@ TEST_F(LostGame, LeavesItsScoreInTheRecordFileAndShowsTheGameOverScreen) {
   ASSERT_TRUE(shown) << "Z did not leave the game-over screen";
   EXPECT_EQ(HoldUntilEnd({"Escape"}), 0);
   EXPECT_EQ(ReadBytes(RecordFile()), RecordText(0));
-  // The record was written in one piece: no temporary file is left beside it.
+  // The record and the replays were written in one piece each: no temporary
+  // file is left beside them. The game set the record, so it is the best
+  // replay as well as the last.
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(Folder())) left.insert(entry.path().filename());
-  EXPECT_EQ(left, (std::set<std::string>{"data", kRecordName}));
+  EXPECT_EQ(left, (std::set<std::string>{"data", kRecordName, "replays"}));
+  std::set<std::string> replays;
+  for (const auto& entry : fs::directory_iterator(Folder() / "replays")) {
+    replays.insert(entry.path().filename());
+  }
+  EXPECT_EQ(replays, (std::set<std::string>{"best.replay", "last.replay"}));
+  EXPECT_EQ(ReadBytes(Folder() / "replays/best.replay"), ReadBytes(Folder() / "replays/last.replay"));
 }
 
 }  // namespace

@@ -165,11 +165,16 @@ TEST_F(PlayerSession, PlaysFromTheTitleThroughAPauseBackToTheTitleAndEndsOnEscap
       << "the tune stops with the return to the title";
 
   EXPECT_EQ(HoldUntilEnd({"Escape"}), 0);
-  // A game given up is not a lost game: no record, and nothing else either.
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(Folder()))
-    left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"data"});
+  // A game given up is not a lost game: no record, and no best replay; it is
+  // kept as the last replay, and nothing else is written.
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Folder())) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"data", "replays"}));
+  std::set<std::string> replays;
+  for (const auto& entry : fs::directory_iterator(Folder() / "replays")) {
+    replays.insert(entry.path().filename());
+  }
+  EXPECT_EQ(replays, std::set<std::string>{"last.replay"});
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The installed game as a player starts it: from an unrelated, empty folder,
 // for the staged install and for the unpacked Debian package alike. It finds
-// its artwork beside the program, keeps the record of a lost game in the
-// player's XDG data folder, and writes nothing where it was started.
+// its artwork beside the program, keeps the record and the replays of a lost
+// game in the player's XDG data folder, and writes nothing where it was started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,7 +70,11 @@ TEST_P(InstalledGame, DrawsItsTitleFromAnEmptyFolderAndKeepsTheRecordInThePlayer
   EXPECT_EQ(run.HoldUntilEnd({"Escape"}), 0);
   EXPECT_EQ(Contents(run.work), std::vector<std::string>{}) << "written into the working folder";
   EXPECT_EQ(Contents(run.home), std::vector<std::string>{}) << "written into HOME past XDG_DATA_HOME";
-  EXPECT_EQ(Contents(run.dataHome), (std::vector<std::string>{"corvanet", "corvanet/" + e2e::kRecordName}));
+  // The record, and the game that set it kept as both the last and the best replay.
+  std::vector<std::string> kept = {"corvanet", "corvanet/" + e2e::kRecordName, "corvanet/replays",
+                                   "corvanet/replays/best.replay", "corvanet/replays/last.replay"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Contents(run.dataHome), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Installs, InstalledGame, ::testing::Values(Staged(), Unpacked()),

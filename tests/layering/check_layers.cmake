@@ -14,6 +14,10 @@ set(allowed_player   platform state player)
 set(allowed_loot     platform state loot)
 set(allowed_enemies  platform state enemies player loot)
 set(allowed_storage  storage)
+# Replays are outside the rules: they see the state, the player's folders and
+# the simulator's script and state text (tools/sim/), and nothing of the game
+# includes them: only the program (main.cpp) and the simulator do.
+set(allowed_replay   platform state storage replay sim)
 set(allowed_platform platform)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src
@@ -30,6 +34,9 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     set(included ${CMAKE_MATCH_1})
+    if(included STREQUAL "replay" AND NOT folder STREQUAL "replay" AND NOT source STREQUAL "shell/main.cpp")
+      string(APPEND problems "  src/${source}: ${line} (replays are outside the rules)\n")
+    endif()
     if(NOT DEFINED allowed_${folder})
       continue()
     endif()

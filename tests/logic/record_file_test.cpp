@@ -115,7 +115,8 @@ class RecordFileTest : public ::testing::Test {
     struct stat before {};
     ASSERT_EQ(stat(kName.c_str(), &before), 0);
 
-    UpdateRecordFile(c.score);
+    // What the frame tells the replays: a new record exactly when rewritten.
+    EXPECT_EQ(UpdateRecordFile(c.score), c.rewrites);
 
     struct stat after {};
     ASSERT_EQ(stat(kName.c_str(), &after), 0);
@@ -153,7 +154,7 @@ TEST_F(RecordFileTest, FirstGameCreatesTheFileWithTheExactShiftJisText) {
 }
 
 TEST_F(RecordFileTest, FirstGameIsRecordedEvenWithScoreZero) {
-  UpdateRecordFile(0);
+  EXPECT_TRUE(UpdateRecordFile(0));
   EXPECT_EQ(Get(kName), RecordText(0));
   EXPECT_EQ(Names(), std::vector<std::string>{kName});
 }
@@ -294,7 +295,7 @@ TEST_F(RecordFileTest, GameGoesOnWhenNoFileCanBeCreated) {
   fs::current_path(gone);
   ASSERT_TRUE(fs::remove(gone));
 
-  UpdateRecordFile(1000);
+  EXPECT_FALSE(UpdateRecordFile(1000)) << "no new record, so no best replay either";
 
   fs::current_path(dir_.path());
   EXPECT_FALSE(fs::exists(gone));

@@ -56,6 +56,12 @@ TEST(CommandLine, RefusesEachBadArgumentWithOneLineNamingItAndExitCode2) {
       {{""}, "''"},
       {{"-"}, "'-'"},
       {{"--"}, "'--'"},
+      // A replay to watch is read whole before any window opens.
+      {{"--replay"}, "--replay needs a value FILE"},
+      {{"--replay="}, "--replay: bad value ''"},
+      {{"--replay", "nowhere.replay"}, "'nowhere.replay'"},
+      {{"--replay", "/"}, "'/'"},
+      {{"--replay", "/dev/null"}, "/dev/null:1:"},
   };
   for (const BadCase& c : cases) {
     std::string shown;

@@ -30,6 +30,24 @@ TEST_F(SdlDrawing, BoxStopsJustBeforeItsEndCorner) {
   }
 }
 
+// Frames run ahead of a watched replay leave the picture as it was, and
+// drawing comes back with the shown frames.
+TEST_F(SdlDrawing, FramesNotShownDrawNothing) {
+  FillBox(0, 0, 20, 20, MakeColour(255, 255, 255));
+  for (const FrameOutput output : {FrameOutput::Unseen, FrameOutput::Skipped}) {
+    SetFrameOutput(output);
+    ClearBackBuffer();
+    FillBox(0, 0, 10, 10, MakeColour(0, 240, 100));
+    FillDisc(10, 10, 5, MakeColour(0, 240, 100));
+    PresentFrame();
+    SetFrameOutput(FrameOutput::Shown);
+    EXPECT_TRUE(ColourNear(ReadPixel(5, 5), kWhite, 0)) << static_cast<int>(output);
+    EXPECT_TRUE(ColourNear(ReadPixel(15, 10), kWhite, 0)) << static_cast<int>(output);
+  }
+  FillBox(0, 0, 10, 10, MakeColour(0, 240, 100));
+  EXPECT_TRUE(ColourNear(ReadPixel(5, 5), {0, 240, 100}, 0));
+}
+
 TEST_F(SdlDrawing, HalfBlendedBoxMixesWithWhatIsThere) {
   FillBox(0, 0, 10, 10, MakeColour(200, 40, 0));
   SetBlendAlpha(kBlendAlpha, 128);

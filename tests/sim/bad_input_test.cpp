@@ -27,6 +27,23 @@ std::vector<BadCase> Cases() {
   const auto state = [](const char* text) {
     return std::map<std::string, std::string>{{"state.json", text}};
   };
+  const auto replay = [](const std::string& text) {
+    return std::map<std::string, std::string>{{"r.replay", text}};
+  };
+  // A replay's header, each line replaced in turn below.
+  const std::vector<std::string> header = {
+      "# corvanet replay 1", "# game 1.03", "# seed 7", "# first frame 11",
+      "# frames 12", "# score 0", "# state hash 0x0123456789abcdef"};
+  // The header with line `line` (from 0) replaced, and two lines of keys.
+  const auto replayText = [&](std::size_t line, const std::string& text) {
+    std::string whole;
+    for (std::size_t i = 0; i < header.size(); ++i) whole += (i == line ? text : header[i]) + "\n";
+    return whole + "11 -\n1 Z\n";
+  };
+  const auto headerWith = [&](std::size_t line, const std::string& text) {
+    return replay(replayText(line, text));
+  };
+  const std::vector<std::string> withReplay = {"--replay", "r.replay", "--verify"};
   const std::vector<std::string> withScript = {"--input", "script.txt"};
   const std::vector<std::string> withState = {"--state", "state.json"};
   return {
@@ -95,6 +112,26 @@ std::vector<BadCase> Cases() {
        "cloudUpperX[9]: -100 is out of range -72..648"},
       {"enemy kind that does not exist", withState,
        state(R"({"EnemyPool": [{"slot": 2, "kind": 17}]})"), "EnemyPool[0].kind"},
+      // Replays, each naming the line that is wrong.
+      {"--verify without a replay", {"--verify"}, {}, "--verify"},
+      {"--replay with a seed", {"--replay", "r.replay", "--seed", "3"}, {}, "--seed"},
+      {"--replay with a script", {"--replay", "r.replay", "--input", "s.txt"}, {}, "--input"},
+      {"missing replay", {"--replay", "nowhere.replay"}, {}, "nowhere.replay"},
+      {"empty replay", withReplay, replay(""), "r.replay:1:"},
+      {"a script, not a replay", withReplay, replay("11 -\n1 Z\n"), "r.replay:1: not a replay"},
+      {"a later format", withReplay, headerWith(0, "# corvanet replay 2"), "r.replay:1: replay format 2"},
+      {"another version of the game", withReplay, headerWith(1, "# game 0.99"), "r.replay:2:"},
+      {"seed above 32 bits", withReplay, headerWith(2, "# seed 4294967296"), "r.replay:3:"},
+      {"first frame negative", withReplay, headerWith(3, "# first frame -1"), "r.replay:4:"},
+      {"header lines swapped", withReplay, headerWith(4, "# score 12"), "r.replay:5:"},
+      {"score fractional", withReplay, headerWith(5, "# score 1.5"), "r.replay:6:"},
+      {"hash one digit short", withReplay, headerWith(6, "# state hash 0x0123456789abcde"),
+       "r.replay:7:"},
+      {"hash in capitals", withReplay, headerWith(6, "# state hash 0x0123456789ABCDEF"),
+       "r.replay:7:"},
+      {"header cut short", withReplay, replay("# corvanet replay 1\n# game 1.03\n# seed 7\n"),
+       "r.replay:4: the header ends early"},
+      {"bad key line", withReplay, replay(replayText(header.size(), "") + "3 ZP\n"), "r.replay:10:"},
       // Outputs that cannot be opened: the one opened first must vanish too.
       {"dump in a missing folder", {"--dump", "nodir/d.json", "--events", "e.jsonl"}, {},
        "nodir/d.json"},

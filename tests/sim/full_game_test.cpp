@@ -355,10 +355,14 @@ TEST(FullGame, ScoreLivesExtrasAndRecordAgreeOverAWholeGame) {
   EXPECT_EQ(dump["scene"], 2);
   EXPECT_EQ(dump["chargeFrames"], 0);
 
-  // The record: the final score in the game's own text, and nothing else
-  // made beside the run's own files.
+  // The record: the final score in the game's own text; the game that set it
+  // kept as the best and the last replay; and nothing else made beside the
+  // run's own files.
   EXPECT_EQ(box.Read(kRecordName), RecordText(std::to_string(collectedPoints)));
-  const std::set<std::string> files = {"game.txt", "game.jsonl", "game.json", kRecordName};
+  const std::string scoreLine = "\n# score " + std::to_string(collectedPoints) + "\n";
+  EXPECT_NE(box.Read("replays/best.replay").find(scoreLine), std::string::npos);
+  EXPECT_EQ(box.Read("replays/last.replay"), box.Read("replays/best.replay"));
+  const std::set<std::string> files = {"game.txt", "game.jsonl", "game.json", kRecordName, "replays"};
   EXPECT_EQ(box.Listing(), files);
 }
 

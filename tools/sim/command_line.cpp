@@ -10,6 +10,7 @@
 #include "sim/files.h"
 #include "sim/input_script.h"
 #include "sim/options.h"
+#include "sim/replay_check.h"
 #include "sim/simulation.h"
 #include "sim/state_json.h"
 
@@ -64,8 +65,20 @@ bool LoadState(const std::string& path, nlohmann::json& state, std::string& erro
   return true;
 }
 
-// Reads and checks every input into `setup`.
-bool Prepare(const Options& options, SimulationSetup& setup, std::string& error) {
+bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(path, text, error)) return false;
+  return ParseReplay(text, path == "-" ? "<stdin>" : path, replay, error);
+}
+
+// Reads and checks every input into `setup` (and `replay` for --replay).
+bool Prepare(const Options& options, SimulationSetup& setup, Replay& replay, std::string& error) {
+  if (!options.replayPath.empty()) {
+    if (!LoadReplay(options.replayPath, replay, error)) return false;
+    setup = ReplaySetup(replay);
+    setup.draws = options.draws;
+    return true;
+  }
   setup.seed = options.seed;
   setup.draws = options.draws;
   if (!options.inputPath.empty() && !LoadScript(options.inputPath, setup.script, error)) {
@@ -93,7 +106,8 @@ int RunCommandLine(std::span<const char* const> args) {
   }
 
   SimulationSetup setup;
-  if (!Prepare(options, setup, error)) {
+  Replay replay;
+  if (!Prepare(options, setup, replay, error)) {
     Complain(error);
     return kExitBadInput;
   }
@@ -128,6 +142,15 @@ int RunCommandLine(std::span<const char* const> args) {
   if (!written) {
     Complain(error);
     return kExitWriteFailed;
+  }
+  if (options.verify) {
+    const std::string mismatch = FirstMismatch(replay.header, result);
+    if (!mismatch.empty()) {
+      Complain(options.replayPath + ": " + mismatch);
+      return kExitMismatch;
+    }
+    std::printf("%s: verified: score %d after %lld frames\n", options.replayPath.c_str(),
+                replay.header.score, static_cast<long long>(replay.header.frames));
   }
   return kExitRan;
 }

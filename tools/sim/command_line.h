@@ -8,6 +8,7 @@ namespace sim {
 // Exit codes.
 constexpr int kExitRan = 0;          // a run completed (or --help)
 constexpr int kExitWriteFailed = 1;  // the run happened but an output was lost
+constexpr int kExitMismatch = 1;     // --verify: the run differs from the replay's header
 constexpr int kExitBadInput = 2;     // nothing ran and nothing was written
 
 // Parses the arguments after the program's name, checks every input, opens

@@ -34,9 +34,16 @@ const char* UsageText() {
          "  --dump FILE    write the final GameState as JSON, '-' for standard output\n"
          "  --events FILE  write one JSON line per frame run, '-' for standard output\n"
          "  --draws        include the drawing calls in the events\n"
+         "  --replay FILE  run a replay: its seed, its keys and its frames\n"
+         "  --verify       with --replay: exit 0 if the run ends with the header's score\n"
+         "                 and state hash, else 1 naming the first difference\n"
          "  --help         print this text\n"
          "\n"
-         "Exit status: 0 after a run, 2 for bad arguments or input (nothing is written).\n";
+         "A run that ends a game writes it to replays/last.replay (and best.replay\n"
+         "when it sets the record), except runs of --state or --replay.\n"
+         "\n"
+         "Exit status: 0 after a run, 1 when --verify finds a difference or an\n"
+         "output was lost, 2 for bad arguments or input (nothing is written).\n";
 }
 
 bool ParseOptions(std::span<const char* const> args, Options& options, std::string& error) {
@@ -53,8 +60,8 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
       error = "option " + std::string(arg) + " given twice";
       return false;
     }
-    if (arg == "--draws") {
-      parsed.draws = true;
+    if (arg == "--draws" || arg == "--verify") {
+      (arg == "--draws" ? parsed.draws : parsed.verify) = true;
       given.insert(arg);
       continue;
     }
@@ -64,6 +71,7 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
     if (arg == "--state") path = &parsed.statePath;
     if (arg == "--dump") path = &parsed.dumpPath;
     if (arg == "--events") path = &parsed.eventsPath;
+    if (arg == "--replay") path = &parsed.replayPath;
     const bool numeric = arg == "--seed" || arg == "--frames";
     if (path == nullptr && !numeric) {
       error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
@@ -105,6 +113,19 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
     }
   }
 
+  // A replay says what the run is; the run cannot also be told otherwise.
+  if (!parsed.replayPath.empty()) {
+    for (const char* other : {"--seed", "--input", "--frames", "--state"}) {
+      if (given.contains(other)) {
+        error = std::string("--replay sets the seed, the keys and the frames; ") + other +
+                " cannot be given with it";
+        return false;
+      }
+    }
+  } else if (parsed.verify) {
+    error = "--verify needs a --replay FILE to check";
+    return false;
+  }
   // Two writers on one file would interleave into nonsense.
   if (!parsed.dumpPath.empty() && parsed.dumpPath != "-" && parsed.dumpPath == parsed.eventsPath) {
     error = "--dump and --events name the same file '" + parsed.dumpPath + "'";

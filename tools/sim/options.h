@@ -15,6 +15,8 @@ struct Options {
   std::string statePath;              // empty: start-up values only
   std::string dumpPath;               // empty: no dump; "-": standard output
   std::string eventsPath;             // empty: no events; "-": standard output
+  std::string replayPath;             // empty: no replay; its seed, keys and frames otherwise
+  bool verify = false;                // check the replay's run against its header
   bool draws = false;
   bool help = false;  // print the usage and do nothing else
 };

@@ -1,6 +1,7 @@
 #include "sim/simulation.h"
 
 #include "platform/platform.h"
+#include "replay/recorder.h"
 #include "shell/run_frame.h"
 #include "sim/state_json.h"
 
@@ -29,11 +30,17 @@ bool Session::Begin(bool draws) {
 }
 
 bool Session::Frame(const FrameInput& input, std::vector<headless::Call>& calls) {
+  FrameOutcome outcome;
+  return Frame(input, calls, outcome);
+}
+
+bool Session::Frame(const FrameInput& input, std::vector<headless::Call>& calls,
+                    FrameOutcome& outcome) {
   headless::SetPadBits(input.padBits);
   headless::SetEscapeDown(input.escapeDown);
   // A closed window stays closed, so only the frame that closes it sets it.
   if (input.closeWindow) headless::SetWindowClosed(true);
-  const bool goOn = RunFrame(*state_, *assets_);
+  const bool goOn = RunFrame(*state_, *assets_, outcome);
   calls = headless::TakeCalls();
   return goOn;
 }
@@ -55,8 +62,18 @@ SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& on
     } else {
       ScriptCursor cursor(setup.script);
       std::vector<headless::Call> calls;
+      const bool keepReplays = setup.keepReplays && setup.state.empty();
+      ReplayRecorder recorder(setup.seed);
       for (std::int64_t frame = 0; frame < setup.frames; ++frame) {
-        const bool goOn = session.Frame(cursor.Next(), calls);
+        const FrameInput input = cursor.Next();
+        FrameOutcome outcome;
+        if (keepReplays) recorder.AddFrame(input);
+        const bool goOn = session.Frame(input, calls, outcome);
+        const bool gameEnded = outcome.gameLost || outcome.gameQuit;
+        if (outcome.gameStarted) result.gameStarts.push_back(frame);
+        if (gameEnded) result.gameEnds.push_back(frame);
+        if (keepReplays && outcome.gameStarted) recorder.MarkGameStart();
+        if (keepReplays && gameEnded) recorder.EndGame(session.State(), outcome.newRecord);
         ++result.framesRun;
         if (onFrame) onFrame(frame, calls);
         if (!goOn) {

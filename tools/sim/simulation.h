@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "shell/run_frame.h"
 #include "state/asset_table.h"
 #include "state/game_state.h"
 #include "sim/input_script.h"
@@ -49,6 +50,8 @@ class Session {
   // it. Returns false when the loop ends at this frame (Escape at its top, or
   // the window closed during it); no frame may run after that.
   bool Frame(const FrameInput& input, std::vector<headless::Call>& calls);
+  // The same, telling also what the frame did to the game.
+  bool Frame(const FrameInput& input, std::vector<headless::Call>& calls, FrameOutcome& outcome);
 
   // ShutdownPlatform, once.
   void Finish();
@@ -66,6 +69,10 @@ struct SimulationSetup {
   std::int64_t frames = 0;  // run exactly this many unless the loop ends first
   nlohmann::json state = nlohmann::json::object();  // fields for ApplyState
   bool draws = false;
+  // Each game that ends is written to replays/ in the working folder, as the
+  // program does. Never for a run from a --state: its replay could not be
+  // played from start-up.
+  bool keepReplays = true;
 };
 
 struct SimulationResult {
@@ -74,6 +81,10 @@ struct SimulationResult {
   bool stateApplied = false;  // false: setup.state was rejected and no frame ran
   std::string error;          // why the state was rejected
   std::unique_ptr<GameState> finalState;
+  // The frames (from 0) in which a game began, and in which one ended (lost,
+  // or quit to the title), in order.
+  std::vector<std::int64_t> gameStarts;
+  std::vector<std::int64_t> gameEnds;
 };
 
 // Called after each frame that ran, with its number (from 0) and its calls.

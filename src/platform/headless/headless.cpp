@@ -23,8 +23,11 @@ struct Backend {
   std::vector<Call> calls;
   bool recorded[5] = {};  // indexed by OpGroup
   std::uint32_t padBits = 0;
+  bool padHeld = false;  // HoldPadBits overrides the scripted answer
+  std::uint32_t heldBits = 0;
   bool escapeDown = false;
   bool windowClosed = false;
+  FrameOutput output = FrameOutput::Shown;
 };
 
 Backend backend;
@@ -34,7 +37,14 @@ const std::string kNoPath;
 // long runs and benchmarks, a call costs the game no copy of a path.
 void Record(Op op, std::initializer_list<int> ints = {}, double real = 0.0,
             std::string_view file = {}, int tile = -1) {
-  if (!backend.recorded[static_cast<int>(GroupOf(op))]) return;
+  const OpGroup group = GroupOf(op);
+  if (!backend.recorded[static_cast<int>(group)]) return;
+  // What the player would neither see nor hear is not there to record.
+  if (group == OpGroup::Draw && backend.output != FrameOutput::Shown) return;
+  if (group == OpGroup::Sound && backend.output == FrameOutput::Skipped &&
+      op != Op::SetEffectVolume) {
+    return;
+  }
   Call call{op, {}, real, std::string(file), tile};
   int i = 0;
   for (int value : ints) call.ints[i++] = value;
@@ -128,6 +138,11 @@ int InitPlatform() {
 
 void ShutdownPlatform() { Record(Op::ShutdownPlatform); }
 
+void SetFrameOutput(FrameOutput output) {
+  Record(Op::SetFrameOutput, {static_cast<int>(output)});
+  headless::backend.output = output;
+}
+
 int PumpMessages() {
   const int closed = headless::backend.windowClosed ? 1 : 0;
   Record(Op::PumpMessages, {closed});
@@ -141,8 +156,21 @@ int IsKeyDown(int scanCode) {
 }
 
 std::uint32_t ReadPadBits() {
-  Record(Op::ReadPadBits, {static_cast<int>(headless::backend.padBits)});
-  return headless::backend.padBits;
+  const auto& backend = headless::backend;
+  const std::uint32_t bits = backend.padHeld ? backend.heldBits : backend.padBits;
+  Record(Op::ReadPadBits, {static_cast<int>(bits)});
+  return bits;
+}
+
+void HoldPadBits(std::uint32_t bits) {
+  Record(Op::HoldPadBits, {static_cast<int>(bits)});
+  headless::backend.padHeld = true;
+  headless::backend.heldBits = bits;
+}
+
+void ReleasePadBits() {
+  Record(Op::ReleasePadBits);
+  headless::backend.padHeld = false;
 }
 
 PictureHandle LoadPicture(const char* path) {

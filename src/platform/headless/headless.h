@@ -4,7 +4,8 @@
 // LoadEffectSound succeeds and the handle remembers the path it was given (and
 // its tile for sheets), so recorded calls name files exactly as the game passes
 // them. Input comes from answers set here before each frame; every platform
-// call is recorded in order, when recording is on.
+// call is recorded in order, when recording is on, except the drawing and
+// sound calls SetFrameOutput keeps from the player.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,12 @@ enum class OpGroup { Lifetime, Input, Load, Sound, Draw };
   X(SetWindowCaption, Lifetime, "f")          \
   X(InitPlatform, Lifetime, "")               \
   X(ShutdownPlatform, Lifetime, "")           \
+  X(SetFrameOutput, Lifetime, "i")            \
   X(PumpMessages, Lifetime, "i")              \
   X(IsKeyDown, Input, "ii")                   \
   X(ReadPadBits, Input, "i")                  \
+  X(HoldPadBits, Input, "i")                  \
+  X(ReleasePadBits, Input, "")                \
   X(LoadPicture, Load, "f")                   \
   X(LoadPictureGrid, Load, "fiiiii")          \
   X(LoadEffectSound, Load, "fi")              \

@@ -9,6 +9,10 @@ namespace {
 
 SDL_GameController* controller = nullptr;
 
+// What HoldPadBits fixed ReadPadBits' answer to, while `held`.
+bool held = false;
+std::uint32_t heldBits = 0;
+
 // A resting stick never sits exactly at the centre; this much either way is
 // still "let go".
 constexpr int kStickDeadZone = 8000;
@@ -109,11 +113,14 @@ bool ControllerIsOpen() { return controller != nullptr; }
 using namespace sdl_backend;
 
 int IsKeyDown(int scanCode) {
-  if (scanCode != kKeyEscape) return 0;
-  return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE] != 0 ? 1 : 0;
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  if (scanCode == kKeyEscape) return keys[SDL_SCANCODE_ESCAPE] != 0 ? 1 : 0;
+  if (scanCode == kKeyTab) return keys[SDL_SCANCODE_TAB] != 0 ? 1 : 0;
+  return 0;
 }
 
 std::uint32_t ReadPadBits() {
+  if (held) return heldBits;
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
   std::uint32_t bits = 0;
   for (const KeyBit& key : kKeyBits) {
@@ -121,3 +128,10 @@ std::uint32_t ReadPadBits() {
   }
   return bits | ControllerBits();
 }
+
+void HoldPadBits(std::uint32_t bits) {
+  held = true;
+  heldBits = bits;
+}
+
+void ReleasePadBits() { held = false; }

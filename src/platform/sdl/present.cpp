@@ -39,6 +39,8 @@ void ChooseTarget(SDL_Renderer* renderer) {
   if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);
 }
 
+FrameOutput output = FrameOutput::Shown;
+
 void SleepTicks(std::uint64_t ticks) {
   if (ticks == 0) return;
   const std::uint64_t perSecond = SDL_GetPerformanceFrequency();
@@ -78,9 +80,14 @@ void FollowWindowSize() {
   if (Renderer() != nullptr) ChooseTarget(Renderer());
 }
 
+bool FramesDrawn() { return output == FrameOutput::Shown; }
+bool FramesHeard() { return output != FrameOutput::Skipped; }
+
 }  // namespace sdl_backend
 
 using namespace sdl_backend;
+
+void SetFrameOutput(FrameOutput chosen) { output = chosen; }
 
 void SelectBackBuffer() {
   if (Renderer() != nullptr) ChooseTarget(Renderer());
@@ -88,7 +95,7 @@ void SelectBackBuffer() {
 
 void PresentFrame() {
   SDL_Renderer* renderer = Renderer();
-  if (renderer == nullptr) return;
+  if (renderer == nullptr || !FramesDrawn()) return;
   SettleDrawing();
   if (drawingToWindow) {
     SDL_RenderPresent(renderer);

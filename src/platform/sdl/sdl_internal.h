@@ -39,6 +39,9 @@ void AllowDrawingToWindow(bool allowed);
 bool DrawingToWindow();
 // Called as each frame starts: picks the target for the window as it is.
 void FollowWindowSize();
+// What SetFrameOutput allows: drawing (with presenting and pacing), and sound.
+bool FramesDrawn();
+bool FramesHeard();
 
 // ---- events.cpp
 void ResetEvents();

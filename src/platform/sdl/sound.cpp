@@ -125,6 +125,7 @@ void SetEffectVolume(int volume, SoundHandle sound) {
 }
 
 void PlayEffect(SoundHandle sound) {
+  if (!FramesHeard()) return;
   Effect* effect = FindEffect(sound);
   if (effect == nullptr) return;
   const int channel = effect->firstChannel + effect->nextVoice;

@@ -181,6 +181,9 @@ bool TunePlaying() {
 using namespace sdl_backend;
 
 void PlayTune(const char* path, TunePlay play) {
+  // Frames run unseen and unheard (a replay skipping to its game) leave the
+  // music as it is.
+  if (!FramesHeard()) return;
   StopTune();
   if (synth == nullptr || path == nullptr) return;
   // The player reads the whole file before the first note, so only a whole,
@@ -197,7 +200,7 @@ void PlayTune(const char* path, TunePlay play) {
 }
 
 void StopTune() {
-  if (synth == nullptr) return;
+  if (synth == nullptr || !FramesHeard()) return;
   const std::lock_guard<std::mutex> hold(synthLock);
   DropPlayer();
 }

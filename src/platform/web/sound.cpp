@@ -88,6 +88,7 @@ void SetEffectVolume(int volume, SoundHandle sound) {
 }
 
 void PlayEffect(SoundHandle sound) {
+  if (!FramesHeard()) return;
   Effect* effect = FindEffect(sound);
   if (effect == nullptr) return;
   const int voice = effect->nextVoice;
@@ -96,7 +97,7 @@ void PlayEffect(SoundHandle sound) {
 }
 
 void PlayTune(const char* path, TunePlay play) {
-  if (!audioOpen) return;
+  if (!audioOpen || !FramesHeard()) return;
   StopTune();
   if (path == nullptr) return;
   char resolved[512];
@@ -105,5 +106,5 @@ void PlayTune(const char* path, TunePlay play) {
 }
 
 void StopTune() {
-  if (audioOpen) corvanet_audio_stop_tune();
+  if (audioOpen && FramesHeard()) corvanet_audio_stop_tune();
 }

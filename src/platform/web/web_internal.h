@@ -19,6 +19,9 @@ void ResetDrawing();
 void SetDrawingOn(bool on);
 bool DrawingOn();
 
+// ---- present.cpp: whether SetFrameOutput lets sound through.
+bool FramesHeard();
+
 // ---- pictures.cpp
 // A decoded picture: its pixels in the back buffer's layout, black keyed out
 // (alpha 0), every other pixel opaque.

@@ -111,8 +111,11 @@ export function simulatorRun(seed, script, { frames, state } = {}) {
     }
     execFileSync(sim, args, { cwd: dir });
     const left = {};
-    for (const name of readdirSync(dir)) {
-      if (!['input.script', 'dump.json', 'state.json'].includes(name)) left[name] = readFileSync(join(dir, name));
+    // The files a run leaves beside its record; the replays' folder is the
+    // simulator's own and the page keeps none.
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      if (!entry.isFile() || ['input.script', 'dump.json', 'state.json'].includes(entry.name)) continue;
+      left[entry.name] = readFileSync(join(dir, entry.name));
     }
     return { dump: readFileSync(join(dir, 'dump.json'), 'utf8'), files: left };
   } finally {

@@ -85,13 +85,21 @@ measure() {
   (cd "$folder" && HOME=$folder SDL_AUDIODRIVER=dummy exec ${command_line[$name]} >/dev/null 2>&1) &
   game_pid=$!
   local window=
-  for _ in $(seq 600); do
+  local give_up
+  give_up=$(echo "$launched + 15" | bc)
+  while (( $(echo "$(now) < $give_up" | bc) )); do
     window=$(xdotool search --name "${window_name[$name]}" 2>/dev/null | head -1) && [[ -n $window ]] && break
+    kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.005
   done
   local started
   started=$(echo "$(now) - $launched" | bc)
-  [[ -n $window ]] || { echo "$name: no window" >&2; kill -9 "$game_pid"; game_pid=; return 1; }
+  if [[ -z $window ]]; then
+    echo "$name: no window within 15 s" >&2
+    kill -9 "$game_pid" 2>/dev/null || true
+    game_pid=
+    return 1
+  fi
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 1  # what the program sets up after its window opens
   local t0 c0 t1 c1
@@ -125,7 +133,7 @@ programs=(corvanet)
 declare -A result
 for run in $(seq "$runs"); do
   for name in "${programs[@]}"; do  # side by side, run by run, so both meet the same load
-    line=$(measure "$name")
+    line=$(measure "$name") || continue
     printf '%-10s run %d: start to window %.3f s, CPU on the title %s, CPU in play %s, peak RSS %.1f MB\n' \
       "$name" "$run" $(echo "$line" | awk '{ print $1 }') $(echo "$line" | awk '{ print $2, $3 }') \
       "$(echo "$line" | awk '{ print $4 / 1024 }')"

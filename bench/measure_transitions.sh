@@ -36,6 +36,8 @@ for run in $(seq "$runs"); do
 done
 line="median of $runs runs (ms):"
 for name in "${names[@]}"; do
-  line+=" $name $(printf '%s' "${all[$name]}" | median) / $(printf '%s' "${cpus[$name]}" | median),"
+  cpu=-
+  [[ $name == after_first_second ]] || cpu=$(printf '%s' "${cpus[$name]}" | median)
+  line+=" $name $(printf '%s' "${all[$name]}" | median) / $cpu,"
 done
 echo "${line%,}"

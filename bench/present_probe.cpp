@@ -174,6 +174,17 @@ void CountTransitionFrame(double gap) {
     transitionsLongestGap = gap;
     transitionsLongestAt = frame;
   }
+  // A quit may leave a record too, so it is its change that counts.
+  struct stat info{};
+  const long recordTime =
+      stat(kRecordFile, &info) == 0 ? info.st_mtim.tv_sec * 1000000000L + info.st_mtim.tv_nsec : 0;
+  if (frame == moments[kRestart].frame) recordTimeAtRestart = recordTime;
+  if (moments[kLost].frame < 0 && frame > moments[kRestart].frame && recordTime != recordTimeAtRestart) {
+    // The record is written in the frame the last life goes, the one just
+    // shown; that frame is the jingle's, so the moment opens with it.
+    moments[kLost].frame = frame - 1;
+    moments[kLeave].frame = frame + 300;  // after the fall and the jingle
+  }
   bool inMoment = false;
   for (Moment& m : moments) {
     if (m.frame >= 0 && frame > m.frame && frame <= m.frame + kMomentFrames) {
@@ -184,16 +195,6 @@ void CountTransitionFrame(double gap) {
   }
   if (frame > 60 && !inMoment && gap > elsewhereLongestGap) elsewhereLongestGap = gap;
   if (frame > 60 && !inMoment && cpu > elsewhereMostCpu) elsewhereMostCpu = cpu;
-  // A quit may leave a record too, so it is its change that counts.
-  struct stat info{};
-  const long recordTime = stat(kRecordFile, &info) == 0 ? static_cast<long>(info.st_mtim.tv_nsec + info.st_mtim.tv_sec * 1000000000L) : 0;
-  if (frame == moments[kRestart].frame) recordTimeAtRestart = recordTime;
-  if (moments[kLost].frame < 0 && frame > moments[kRestart].frame && recordTime != recordTimeAtRestart) {
-    // The record is written in the frame the last life goes; that frame is
-    // the jingle's, and the moment opens just before it.
-    moments[kLost].frame = frame - 1;
-    moments[kLeave].frame = frame + 300;  // after the fall and the jingle
-  }
   if (moments[kLeave].frame >= 0 && frame > moments[kLeave].frame + 60) {
     WriteMoments();
     Finish();

@@ -3,8 +3,8 @@
 // grids the game uses) and LoadEffectSound either give something that draws
 // and plays or a handle that does nothing, and never crash.
 //
-// The tunes are left to the damaged-data test of the real game: loading a
-// MIDI file loads the whole soundfont, a few seconds under the sanitizers.
+// The tunes are left to the damaged-data test of the real game and to the
+// header checks' own table of cases.
 //
 // Runs on SDL's invisible drivers (offscreen video, dummy audio) unless the
 // environment names others. SDL and its mixer come from Debian without

@@ -207,6 +207,31 @@ TEST_F(SdlSound, DamagedTunesAreNotPlayedAndNothingFreezes) {
   StopTune();
 }
 
+// SDL_SOUNDFONTS may name several files separated by ';', as the mixer took
+// it: one missing among them does not leave the tunes silent.
+TEST(SdlSoundFonts, AListWithAMissingFontStillPlays) {
+  constexpr const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  if (SDL_RWops* font = SDL_RWFromFile(kFont, "rb")) {
+    SDL_RWclose(font);
+  } else {
+    GTEST_SKIP() << kFont << " is not installed";
+  }
+  const std::string list = std::string("/nowhere/missing.sf2;") + kFont;
+  const sdltest::ScopedEnv fonts("SDL_SOUNDFONTS", list.c_str());
+  ASSERT_EQ(InitPlatform(), 0);
+  sdltest::TempDir dir;
+  const std::string path = dir.File("tune.mid");
+  sdltest::WriteMidi(path);
+  {
+    const sdltest::PeakListener mix;
+    PlayTune(path.c_str(), TunePlay::Once);
+    const Uint64 giveUpAt = SDL_GetTicks64() + 10000;
+    while (mix.Loudest() < 500 && SDL_GetTicks64() < giveUpAt) SDL_Delay(10);
+    EXPECT_GE(mix.Loudest(), 500);
+  }
+  ShutdownPlatform();
+}
+
 TEST(SdlSoundFonts, DebianGeneralMidiFontIsChosenWhenNoneIsNamed) {
   constexpr const char* kDebianFont = "/usr/share/sounds/sf2/default-GM.sf2";
   if (SDL_RWops* font = SDL_RWFromFile(kDebianFont, "rb")) {

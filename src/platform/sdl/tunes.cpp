@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/data_paths.h"
@@ -40,8 +41,8 @@ fluid_synth_t* synth = nullptr;
 fluid_player_t* player = nullptr;
 bool paused = false;
 int outputChannels = 2;
-int tailFrames = 0;       // frames still to render after the last voice ended
-int tailFramesLeft = 0;
+int tailFrames = 0;      // how long the reverb is given after the last voice
+int tailFramesLeft = 0;  // of that, what is still to render
 std::vector<Sint16> stereo;  // for an output that is not stereo
 
 }  // namespace
@@ -101,6 +102,22 @@ void SDLCALL Render(void*, Uint8* stream, int length) {
   }
 }
 
+// SDL_SOUNDFONTS may name several files, separated by ';', as the mixer read
+// it; each later one overrides the ones before. True if any loaded.
+bool LoadSoundFonts(const char* list) {
+  bool loaded = false;
+  std::string path;
+  for (const char* at = list;; ++at) {
+    if (*at != ';' && *at != '\0') {
+      path += *at;
+      continue;
+    }
+    if (!path.empty() && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) loaded = true;
+    path.clear();
+    if (*at == '\0') return loaded;
+  }
+}
+
 void DropPlayer() {
   if (player == nullptr) return;
   fluid_player_stop(player);
@@ -135,7 +152,7 @@ void StartTunes() {
   // The player's clock is the rendered samples, not a thread of its own.
   fluid_settings_setstr(settings, "player.timing-source", "sample");
   synth = new_fluid_synth(settings);
-  if (synth == nullptr || fluid_synth_sfload(synth, font, 1) == FLUID_FAILED) {
+  if (synth == nullptr || !LoadSoundFonts(font)) {
     StopTunes();
     return;
   }

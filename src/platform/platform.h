@@ -52,12 +52,15 @@ int PumpMessages();
 // The one key read outside the pad bits.
 constexpr int kKeyEscape = 1;
 
-// 1 while the key with this scan code is down, else 0. Only kKeyEscape is known.
+// 1 while the key with this scan code is down, or if it went down at any time
+// since the previous call, else 0. Only kKeyEscape is known.
 int IsKeyDown(int scanCode);
 
-// The pad bits of the keyboard together with the first game controller, as
-// they are at the moment of the call. Each keyboard key sets its own bit, so
-// opposite directions can both be set; a controller never sets both.
+// The pad bits of the keyboard together with the first game controller: each
+// key or button down at the moment of the call, or pressed at any time since
+// the previous call, so a tap between two calls is seen once. Each keyboard
+// key sets its own bit, so opposite directions can both be set; a controller
+// never sets both.
 constexpr std::uint32_t kPadDown = 0x1;     // Down arrow, keypad 2
 constexpr std::uint32_t kPadLeft = 0x2;     // Left arrow, keypad 4
 constexpr std::uint32_t kPadRight = 0x4;    // Right arrow, keypad 6

@@ -89,6 +89,19 @@ TEST_F(SdlController, ButtonsAndDirectionsBecomePadBits) {
   }
 }
 
+TEST_F(SdlController, ButtonTappedBetweenReadingsCountsOnce) {
+  PlugIn();
+  Set({SDL_CONTROLLER_BUTTON_A}, 0, 0);
+  Set({}, 0, 0);
+  EXPECT_EQ(ReadPadBits(), kPadZ);
+  EXPECT_EQ(ReadPadBits(), 0u);
+
+  Set({SDL_CONTROLLER_BUTTON_DPAD_LEFT}, 0, 0);
+  Set({}, 30000, 0);
+  EXPECT_EQ(ReadPadBits(), kPadLeft) << "the tapped d-pad wins over the stick";
+  EXPECT_EQ(ReadPadBits(), kPadRight);
+}
+
 TEST_F(SdlController, UnpluggedControllerStopsCountingAndANewOneIsTaken) {
   PlugIn();
   Set({SDL_CONTROLLER_BUTTON_A}, 0, 0);

@@ -64,6 +64,13 @@ void Handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (IsFullScreenToggle(event.key)) ToggleFullScreen();
+      HandleKeyEvent(event.key);
+      break;
+    case SDL_KEYUP:
+      HandleKeyEvent(event.key);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      HandleButtonEvent(event.cbutton);
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:

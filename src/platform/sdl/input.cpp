@@ -9,6 +9,14 @@ namespace {
 
 SDL_GameController* controller = nullptr;
 
+// The keyboard as the events left it, and the keys and buttons that went down
+// since the pad bits were last read. Pad bits are read once a frame, so a key
+// pressed and let go between two readings would otherwise never be seen.
+bool keyDown[SDL_NUM_SCANCODES];
+bool keyTapped[SDL_NUM_SCANCODES];
+bool escapeTapped = false;
+bool buttonTapped[SDL_CONTROLLER_BUTTON_MAX];
+
 // A resting stick never sits exactly at the centre; this much either way is
 // still "let go".
 constexpr int kStickDeadZone = 8000;
@@ -39,7 +47,19 @@ void OpenFirstController() {
 }
 
 bool Pressed(SDL_GameControllerButton button) {
-  return SDL_GameControllerGetButton(controller, button) != 0;
+  return buttonTapped[button] || SDL_GameControllerGetButton(controller, button) != 0;
+}
+
+void ForgetKeys() {
+  SDL_zeroa(keyDown);
+  SDL_zeroa(keyTapped);
+  SDL_zeroa(buttonTapped);
+  escapeTapped = false;
+}
+
+bool IsOurController(SDL_JoystickID which) {
+  return controller != nullptr &&
+         which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
 }
 
 // -1, 0 or +1 along one axis. The D-pad wins when it points one way;
@@ -74,6 +94,7 @@ std::uint32_t ControllerBits() {
 }  // namespace
 
 void StartControllers() {
+  ForgetKeys();
   // SDL drops controller input while none of its windows has focus, but a
   // bare X server never gives focus to anyone, and the game stands still in
   // the background anyway; so the controller is always listened to.
@@ -86,6 +107,23 @@ void StopControllers() {
   if (controller != nullptr) SDL_GameControllerClose(controller);
   controller = nullptr;
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  ForgetKeys();
+}
+
+void HandleKeyEvent(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return;
+  const bool down = key.state == SDL_PRESSED;
+  if (down && !keyDown[code]) {
+    keyTapped[code] = true;
+    if (code == SDL_SCANCODE_ESCAPE) escapeTapped = true;
+  }
+  keyDown[code] = down;
+}
+
+void HandleButtonEvent(const SDL_ControllerButtonEvent& button) {
+  if (button.state != SDL_PRESSED || !IsOurController(button.which)) return;
+  if (button.button < SDL_CONTROLLER_BUTTON_MAX) buttonTapped[button.button] = true;
 }
 
 void HandleControllerEvent(const SDL_Event& event) {
@@ -93,12 +131,11 @@ void HandleControllerEvent(const SDL_Event& event) {
     if (controller == nullptr) OpenFirstController();
     return;
   }
-  if (event.type != SDL_CONTROLLERDEVICEREMOVED || controller == nullptr) return;
   // Removal names the joystick's instance id, not its device index.
-  const SDL_JoystickID ours = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-  if (event.cdevice.which != ours) return;
+  if (event.type != SDL_CONTROLLERDEVICEREMOVED || !IsOurController(event.cdevice.which)) return;
   SDL_GameControllerClose(controller);
   controller = nullptr;
+  SDL_zeroa(buttonTapped);
   OpenFirstController();
 }
 
@@ -110,14 +147,18 @@ using namespace sdl_backend;
 
 int IsKeyDown(int scanCode) {
   if (scanCode != kKeyEscape) return 0;
-  return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE] != 0 ? 1 : 0;
+  const bool down = keyDown[SDL_SCANCODE_ESCAPE] || escapeTapped;
+  escapeTapped = false;
+  return down ? 1 : 0;
 }
 
 std::uint32_t ReadPadBits() {
-  const Uint8* keys = SDL_GetKeyboardState(nullptr);
   std::uint32_t bits = 0;
   for (const KeyBit& key : kKeyBits) {
-    if (keys[key.key] != 0) bits |= key.bit;
+    if (keyDown[key.key] || keyTapped[key.key]) bits |= key.bit;
   }
-  return bits | ControllerBits();
+  bits |= ControllerBits();
+  SDL_zeroa(keyTapped);
+  SDL_zeroa(buttonTapped);
+  return bits;
 }

@@ -78,6 +78,10 @@ void StartControllers();
 void StopControllers();
 // SDL_CONTROLLERDEVICEADDED and SDL_CONTROLLERDEVICEREMOVED.
 void HandleControllerEvent(const SDL_Event& event);
+// SDL_KEYDOWN and SDL_KEYUP: the keyboard the pad bits are read from.
+void HandleKeyEvent(const SDL_KeyboardEvent& key);
+// SDL_CONTROLLERBUTTONDOWN: a press that may end before the next reading.
+void HandleButtonEvent(const SDL_ControllerButtonEvent& button);
 bool ControllerIsOpen();
 
 }  // namespace sdl_backend

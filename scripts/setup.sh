@@ -2,7 +2,7 @@
 # missing, then configures and builds. Usage: setup.sh [extra packages...]
 set -euo pipefail
 
-packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-mixer-dev libpng-dev nlohmann-json3-dev timgm6mb-soundfont "$@")
+packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-mixer-dev libpng-dev nlohmann-json3-dev libtomlplusplus-dev timgm6mb-soundfont "$@")
 
 missing=()
 for p in "${packages[@]}"; do

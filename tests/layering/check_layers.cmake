@@ -14,6 +14,7 @@ set(allowed_player   platform state player)
 set(allowed_loot     platform state loot)
 set(allowed_enemies  platform state enemies player loot)
 set(allowed_storage  storage)
+set(allowed_settings settings storage)
 set(allowed_platform platform)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src

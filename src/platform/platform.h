@@ -169,3 +169,25 @@ void PlayTune(const char* path, TunePlay play);
 
 // Stops and releases the tune that plays; nothing if none does.
 void StopTune();
+
+// ---- The player's settings --------------------------------------------------
+// The program sets these from the player's settings file and command line;
+// the game's rules never call them, and a backend with no player (the
+// headless one) keeps them without effect and records none of them.
+
+// Levels 0..100 for the tunes and for the effects, 100 being the level the
+// game plays at by itself and each level a share of it in amplitude (50 is
+// about 6 dB below), and a mute over both.
+struct SoundLevels {
+  int music;
+  int effects;
+  bool mute;
+};
+
+// The levels from now on, whether before or after InitPlatform; a level
+// outside 0..100 is taken as the nearer end. The player's sound keys in play
+// change them too.
+void SetSoundLevels(const SoundLevels& levels);
+
+// The levels as they are now: the last set, or as the player's keys left them.
+SoundLevels GetSoundLevels();

@@ -203,6 +203,6 @@ SettingsFile ReadSettings(const std::string& path, const NameChecks& names, Sett
   }
   std::stable_sort(reader.problems.begin(), reader.problems.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [line, text] : reader.problems) problems.push_back(std::move(text));
+  for (auto& [line, told] : reader.problems) problems.push_back(std::move(told));
   return SettingsFile::kRead;
 }

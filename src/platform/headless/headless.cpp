@@ -25,6 +25,8 @@ struct Backend {
   std::uint32_t padBits = 0;
   bool escapeDown = false;
   bool windowClosed = false;
+  // The player's settings: kept so that they read back, without effect.
+  SoundLevels soundLevels{100, 100, false};
 };
 
 Backend backend;
@@ -207,3 +209,7 @@ void PlayTune(const char* path, TunePlay play) {
 }
 
 void StopTune() { Record(Op::StopTune); }
+
+void SetSoundLevels(const SoundLevels& levels) { headless::backend.soundLevels = levels; }
+
+SoundLevels GetSoundLevels() { return headless::backend.soundLevels; }

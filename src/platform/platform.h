@@ -191,3 +191,30 @@ void SetSoundLevels(const SoundLevels& levels);
 
 // The levels as they are now: the last set, or as the player's keys left them.
 SoundLevels GetSoundLevels();
+
+// Whether some key is called `name` as the settings file names keys: by
+// where it sits, whatever the layout prints on it ("Z", "Space", "Left",
+// "Keypad 8"), in any case.
+bool IsKeyName(const char* name);
+
+// Whether some controller input is called `name` as the settings file names
+// them: a button ("a", "start", "dpup"), half a stick ("-leftx", "+lefty") or
+// a trigger ("lefttrigger").
+bool IsPadInputName(const char* name);
+
+// From now on exactly the named keys set `bit`, one of kPadUp, kPadDown,
+// kPadLeft, kPadRight, kPadZ, kPadX, kPadQ (other bits are not bound); names
+// no key has are passed over. Until called, each bit has the keys listed
+// beside it above.
+void BindKeys(std::uint32_t bit, const char* const* names, int count);
+
+// The same for the controller. Until called, the D-pad and the left stick
+// steer, A is kPadZ, B and Start kPadX, Back kPadQ. Buttons bound to a
+// direction win over sticks bound to it, so that a controller still never
+// sets two opposite directions.
+void BindPadInputs(std::uint32_t bit, const char* const* names, int count);
+
+// A file of controller descriptions (one a line, in the format SDL's
+// community list uses) read when the controllers start, so that a pad the
+// system does not know can be played; nullptr for none. Call before InitPlatform.
+void SetControllerMappingFile(const char* path);

@@ -57,6 +57,50 @@ TEST_F(SdlKeyboard, HeldKeysAndTapsBecomePadBits) {
   }
 }
 
+// Each key tapped on its own, and the bits it gives.
+void ExpectKeys(const char* what, std::vector<std::pair<SDL_Scancode, std::uint32_t>> keys) {
+  for (const auto& [key, bits] : keys) {
+    PushKey(key, true);
+    PushKey(key, false);
+    ASSERT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(ReadPadBits(), bits) << what << ": " << SDL_GetScancodeName(key);
+  }
+}
+
+TEST_F(SdlKeyboard, PlayersOwnKeysReplaceTheGamesOwn) {
+  ExpectKeys("the game's own", {{SDL_SCANCODE_Z, kPadZ}, {SDL_SCANCODE_SPACE, kPadSpace}});
+  const char* shot[] = {"space", "Return"};
+  BindKeys(kPadZ, shot, 2);
+  const char* up[] = {"W", "Spcae", "Keypad 8"};
+  BindKeys(kPadUp, up, 3);
+  BindKeys(kPadQ, nullptr, 0);
+  const char* spare[] = {"Z"};
+  BindKeys(kPadC, spare, 1);  // not a bit a player binds
+  ExpectKeys("bound", {{SDL_SCANCODE_SPACE, kPadZ | kPadSpace},
+                       {SDL_SCANCODE_RETURN, kPadZ},
+                       {SDL_SCANCODE_Z, 0},
+                       {SDL_SCANCODE_W, kPadUp | kPadW},
+                       {SDL_SCANCODE_KP_8, kPadUp},
+                       {SDL_SCANCODE_UP, 0},
+                       {SDL_SCANCODE_Q, 0},
+                       {SDL_SCANCODE_C, kPadC},
+                       {SDL_SCANCODE_X, kPadX}});
+}
+
+TEST(SdlNames, KeysAndControllerInputsByTheirNames) {
+  for (const char* name : {"Z", "z", "Space", "Left", "Keypad 8", "Keypad -", "Return", "Right Shift"}) {
+    EXPECT_TRUE(IsKeyName(name)) << name;
+  }
+  for (const char* name : {"", "Spcae", "Keypad", "Z Z"}) EXPECT_FALSE(IsKeyName(name)) << name;
+  for (const char* name : {"a", "start", "back", "dpup", "leftshoulder", "-leftx", "+lefty", "+rightx",
+                           "lefttrigger", "+righttrigger"}) {
+    EXPECT_TRUE(IsPadInputName(name)) << name;
+  }
+  for (const char* name : {"", "A button", "leftx", "-lefttrigger", "--leftx", "+-leftx", "+a", "trigger"}) {
+    EXPECT_FALSE(IsPadInputName(name)) << name;
+  }
+}
+
 TEST_F(SdlKeyboard, KeyRepeatIsNotANewTap) {
   PushKey(SDL_SCANCODE_X, true);
   ASSERT_EQ(PumpMessages(), 0);

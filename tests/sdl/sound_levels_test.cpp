@@ -17,10 +17,6 @@ class SdlSoundLevels : public sdltest::PlatformTest {
     tone_ = LoadEffectSound(dir_.File("tone.wav").c_str(), 3);
     ASSERT_GE(tone_, 0);
   }
-  void TearDown() override {
-    SetSoundLevels({100, 100, false});
-    sdltest::PlatformTest::TearDown();
-  }
 
   // The loudest sample the mixer puts out over the next `ms` milliseconds.
   static int Loudest(int ms) {

@@ -213,3 +213,14 @@ void StopTune() { Record(Op::StopTune); }
 void SetSoundLevels(const SoundLevels& levels) { headless::backend.soundLevels = levels; }
 
 SoundLevels GetSoundLevels() { return headless::backend.soundLevels; }
+
+// No keyboard and no controller: no names are known and nothing is bound.
+bool IsKeyName(const char*) { return false; }
+
+bool IsPadInputName(const char*) { return false; }
+
+void BindKeys(std::uint32_t, const char* const*, int) {}
+
+void BindPadInputs(std::uint32_t, const char* const*, int) {}
+
+void SetControllerMappingFile(const char*) {}

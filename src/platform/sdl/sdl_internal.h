@@ -84,4 +84,18 @@ void HandleKeyEvent(const SDL_KeyboardEvent& key);
 void HandleButtonEvent(const SDL_ControllerButtonEvent& button);
 bool ControllerIsOpen();
 
+// ---- bindings.cpp
+// One controller input: a button, or one half of a stick or a trigger.
+struct PadInput {
+  bool axis;
+  int index;  // SDL_GameControllerButton, or SDL_GameControllerAxis for an axis
+  int sign;   // for an axis: -1 the negative half, +1 the positive
+};
+// The pad bits a key sets.
+std::uint32_t KeyBits(SDL_Scancode code);
+// The controller inputs bound to one pad bit; `inputs` points at them.
+int PadInputsOf(std::uint32_t bit, const PadInput*& inputs);
+// Back to the game's own keys and buttons.
+void ResetBindings();
+
 }  // namespace sdl_backend

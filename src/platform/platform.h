@@ -26,6 +26,12 @@ constexpr int kScreenHeight = 480;
 // Asks for a normal window (true) rather than full screen; call before InitPlatform.
 void SetWindowedMode(bool windowed);
 
+// The window's starting size as a multiple 1..4 of the drawing area (1 until
+// called), or the largest multiple that fits the display if that is smaller;
+// call before InitPlatform. The player's setting: not recorded by a backend
+// that records calls.
+void SetWindowScale(int scale);
+
 // The window's title bar text; call before InitPlatform. The text is copied.
 void SetWindowCaption(const char* caption);
 

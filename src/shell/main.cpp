@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/player_settings.h"
 #include "platform/platform.h"
 #include "shell/run_frame.h"
 #include "storage/data_folder.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
 
   SetWindowedMode(true);
   SetWindowCaption(kWindowCaption);
+  UsePlayerSettings(line);
   if (InitPlatform() == -1) return -1;
 
   // The only place the game reads the clock: runs started in different
@@ -53,8 +55,10 @@ int main(int argc, char** argv) {
 
   if (PumpMessages() == 0) {
     while (RunFrame(state, assets)) {
+      KeepPlayerSettings();
     }
   }
+  SavePlayerSettings();
   ShutdownPlatform();
   return 0;
 }

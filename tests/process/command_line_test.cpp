@@ -56,6 +56,13 @@ TEST(CommandLine, RefusesEachBadArgumentWithOneLineNamingItAndExitCode2) {
       {{""}, "''"},
       {{"-"}, "'-'"},
       {{"--"}, "'--'"},
+      {{"--scale", "5"}, "'5'"},
+      {{"--scale=0"}, "'0'"},
+      {{"--scale", "2x"}, "'2x'"},
+      {{"--scale"}, "--scale"},
+      {{"--settings="}, "''"},
+      {{"--mute=yes"}, "'--mute=yes'"},
+      {{"--fullscreen", "--window", "--bogus"}, "'--bogus'"},
   };
   for (const BadCase& c : cases) {
     std::string shown;

@@ -224,3 +224,5 @@ void BindKeys(std::uint32_t, const char* const*, int) {}
 void BindPadInputs(std::uint32_t, const char* const*, int) {}
 
 void SetControllerMappingFile(const char*) {}
+
+void SetWindowScale(int) {}

@@ -53,6 +53,8 @@ void SelectBackBuffer() {
 void PresentFrame() {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return;
+  // Over the game's finished drawing, never among it.
+  DrawIndicator();
   SDL_SetRenderTarget(renderer, nullptr);
   int width = 0;
   int height = 0;

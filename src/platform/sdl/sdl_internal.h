@@ -84,6 +84,17 @@ void HandleKeyEvent(const SDL_KeyboardEvent& key);
 void HandleButtonEvent(const SDL_ControllerButtonEvent& button);
 bool ControllerIsOpen();
 
+// ---- sound_keys.cpp
+// indicator.bmp from the data folder; without it the keys work unseen.
+void LoadIndicator();
+void ReleaseIndicator();
+// A key going down: true when it was one of the sound keys and was taken.
+bool HandleSoundKey(const SDL_KeyboardEvent& key);
+bool IndicatorShown();
+// Over the finished frame, in the back buffer, while the indicator is up;
+// each call counts one of its frames.
+void DrawIndicator();
+
 // ---- bindings.cpp
 // One controller input: a button, or one half of a stick or a trigger.
 struct PadInput {

@@ -6,25 +6,52 @@ namespace {
 
 // One row per option. `value` names the value an option takes ("N",
 // "FILE"), or is null for a switch; `apply` records it and says whether the
-// value was acceptable.
+// value was acceptable. `shown` is how the usage lists it, null for an option
+// that shares the row above it.
 struct Option {
   const char* name;
   const char* value;
   bool (*apply)(CommandLine& line, const char* value);
+  const char* shown;
   const char* meaning;
 };
 
+bool ApplyScale(CommandLine& line, const char* value) {
+  if (value[0] < '1' || value[0] > '4' || value[1] != '\0') return false;
+  line.scale = value[0] - '0';
+  return true;
+}
+
 constexpr Option kOptions[] = {
+    {"--fullscreen", nullptr, [](CommandLine& line, const char*) {
+       line.fullscreen = 1;
+       return true;
+     },
+     "--fullscreen, --window", "start in full screen, or in a window"},
+    {"--window", nullptr, [](CommandLine& line, const char*) {
+       line.fullscreen = 0;
+       return true;
+     },
+     nullptr, nullptr},
+    {"--scale", "N", ApplyScale, "--scale N", "a window N times 640 x 480, N from 1 to 4"},
+    {"--mute", nullptr, [](CommandLine& line, const char*) { return line.mute = true; }, "--mute",
+     "start with the sound off"},
+    {"--settings", "FILE",
+     [](CommandLine& line, const char* value) {
+       line.settingsFile = value;
+       return value[0] != '\0';
+     },
+     "--settings FILE", "read and save FILE instead of settings.toml"},
     {"--help", nullptr, [](CommandLine& line, const char*) { return line.help = true; },
-     "show this and exit"},
+     "--help, --version", "show this, or the version, and exit"},
     {"--version", nullptr, [](CommandLine& line, const char*) { return line.version = true; },
-     "show the version and exit"},
+     nullptr, nullptr},
     {"--replay", "FILE",
      [](CommandLine& line, const char* value) {
        line.replay = value;
        return value[0] != '\0';
      },
-     "watch a replay; X pauses, hold Tab for 4x speed"},
+     "--replay FILE", "watch a replay; X pauses, hold Tab for 4x speed"},
 };
 
 const Option* FindOption(const char* name, std::size_t length) {
@@ -88,28 +115,23 @@ void PrintUsage(std::FILE* out) {
       "Keys:\n"
       "  arrow keys, keypad 2 4 6 8  fly\n"
       "  Z                           start; hold to charge, release to shoot\n"
-      "  Z with a direction held     start at a later rank: Left 1000, Up 2000,\n"
-      "                              Right 3000, Down 4000\n"
+      "  Z with an arrow held        start at rank 1000 to 4000: Left, Up, Right, Down\n"
       "  X                           pause and resume; Q while paused gives up\n"
-      "  Escape                      quit\n"
-      "  Alt+Enter, F11              full screen on and off\n"
+      "  M; - and =; [ and ]         sound off and on; effects, music down and up\n"
+      "  Escape; Alt+Enter, F11      quit; full screen on and off\n"
       "\n"
       "Options:\n",
       out);
   for (const Option& option : kOptions) {
-    std::string left = option.name;
-    if (option.value != nullptr) left = left + " " + option.value;
-    std::fprintf(out, "  %-26s  %s\n", left.c_str(), option.meaning);
+    if (option.shown != nullptr) std::fprintf(out, "  %-26s  %s\n", option.shown, option.meaning);
   }
   std::fputs(
       "\n"
       "Files:\n"
-      "  ./data/                     the game's data when the working folder has it;\n"
-      "                              the record and replays/ are then kept beside it\n"
+      "  ./data/                     the game's data, record and replays/, when here\n"
       "  share/games/corvanet/data/  otherwise the data installed with the program,\n"
-      "  $XDG_DATA_HOME/corvanet/    and the record (レコード.txt) and replays/ here\n"
-      "                              (~/.local/share/corvanet/ by default); replays/\n"
-      "                              holds last.replay and best.replay of your games\n",
+      "  $XDG_DATA_HOME/corvanet/    and record, replays/ (~/.local/share/corvanet/)\n"
+      "  $XDG_CONFIG_HOME/corvanet/  settings.toml: keys, sound (~/.config/corvanet/)\n",
       out);
 }
 

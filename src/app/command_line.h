@@ -11,6 +11,11 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::string replay;  // a replay to watch instead of playing; empty for none
+  // These win over the settings file for this run and are never saved.
+  int fullscreen = -1;  // -1: as the settings say; 0: a window; 1: full screen
+  int scale = 0;        // 0: as the settings say; else 1..4
+  bool mute = false;
+  std::string settingsFile;  // empty: the player's own settings.toml
 };
 
 enum class CommandOutcome {

@@ -27,6 +27,12 @@ constexpr int kScreenHeight = 480;
 // Asks for a normal window (true) rather than full screen; call before InitPlatform.
 void SetWindowedMode(bool windowed);
 
+// The window's starting size as a multiple 1..4 of the drawing area (1 until
+// called), or the largest multiple that fits the display if that is smaller;
+// call before InitPlatform. The player's setting: not recorded by a backend
+// that records calls.
+void SetWindowScale(int scale);
+
 // The window's title bar text; call before InitPlatform. The text is copied.
 void SetWindowCaption(const char* caption);
 
@@ -55,12 +61,15 @@ int PumpMessages();
 constexpr int kKeyEscape = 1;
 constexpr int kKeyTab = 15;
 
-// 1 while the key with this scan code is down, else 0. Only the keys above are known.
+// 1 while the key with this scan code is down, or if it went down at any time
+// since the previous call, else 0. Only the keys above are known.
 int IsKeyDown(int scanCode);
 
-// The pad bits of the keyboard together with the first game controller, as
-// they are at the moment of the call. Each keyboard key sets its own bit, so
-// opposite directions can both be set; a controller never sets both.
+// The pad bits of the keyboard together with the first game controller: each
+// key or button down at the moment of the call, or pressed at any time since
+// the previous call, so a tap between two calls is seen once. Each keyboard
+// key sets its own bit, so opposite directions can both be set; a controller
+// never sets both.
 constexpr std::uint32_t kPadDown = 0x1;     // Down arrow, keypad 2
 constexpr std::uint32_t kPadLeft = 0x2;     // Left arrow, keypad 4
 constexpr std::uint32_t kPadRight = 0x4;    // Right arrow, keypad 6
@@ -196,3 +205,52 @@ void PlayTune(const char* path, TunePlay play);
 
 // Stops and releases the tune that plays; nothing if none does.
 void StopTune();
+
+// ---- The player's settings --------------------------------------------------
+// The program sets these from the player's settings file and command line;
+// the game's rules never call them, and a backend with no player (the
+// headless one) keeps them without effect and records none of them.
+
+// Levels 0..100 for the tunes and for the effects, 100 being the level the
+// game plays at by itself and each level a share of it in amplitude (50 is
+// about 6 dB below), and a mute over both.
+struct SoundLevels {
+  int music;
+  int effects;
+  bool mute;
+};
+
+// The levels from now on, whether before or after InitPlatform; a level
+// outside 0..100 is taken as the nearer end. The player's sound keys in play
+// change them too.
+void SetSoundLevels(const SoundLevels& levels);
+
+// The levels as they are now: the last set, or as the player's keys left them.
+SoundLevels GetSoundLevels();
+
+// Whether some key is called `name` as the settings file names keys: by
+// where it sits, whatever the layout prints on it ("Z", "Space", "Left",
+// "Keypad 8"), in any case.
+bool IsKeyName(const char* name);
+
+// Whether some controller input is called `name` as the settings file names
+// them: a button ("a", "start", "dpup"), half a stick ("-leftx", "+lefty") or
+// a trigger ("lefttrigger").
+bool IsPadInputName(const char* name);
+
+// From now on exactly the named keys set `bit`, one of kPadUp, kPadDown,
+// kPadLeft, kPadRight, kPadZ, kPadX, kPadQ (other bits are not bound); names
+// no key has are passed over. Until called, each bit has the keys listed
+// beside it above.
+void BindKeys(std::uint32_t bit, const char* const* names, int count);
+
+// The same for the controller. Until called, the D-pad and the left stick
+// steer, A is kPadZ, B and Start kPadX, Back kPadQ. Buttons bound to a
+// direction win over sticks bound to it, so that a controller still never
+// sets two opposite directions.
+void BindPadInputs(std::uint32_t bit, const char* const* names, int count);
+
+// A file of controller descriptions (one a line, in the format SDL's
+// community list uses) read when the controllers start, so that a pad the
+// system does not know can be played; nullptr for none. Call before InitPlatform.
+void SetControllerMappingFile(const char* path);

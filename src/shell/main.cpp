@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/player_settings.h"
 #include "platform/platform.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
@@ -44,15 +45,17 @@ void PlaySession(std::uint32_t seed) {
   ReplayRecorder recorder(seed);
   for (;;) {
     // The frame reads exactly the keys recorded for it: they are read here
-    // once and held for the game's own reading.
+    // once and held for the game's own reading. Escape is the game's own to
+    // read (a tap counts once): it ends the run before its frame, and a game
+    // it cuts short is not kept, so no kept frame holds it.
     sim::FrameInput input;
-    input.escapeDown = IsKeyDown(kKeyEscape) != 0;
     input.padBits = ReadPadBits();
     HoldPadBits(input.padBits);
     recorder.AddFrame(input);
     FrameOutcome outcome;
     const bool goOn = RunFrame(state, assets, outcome);
     ReleasePadBits();
+    KeepPlayerSettings();
     if (outcome.gameStarted) recorder.MarkGameStart();
     if (outcome.gameLost || outcome.gameQuit) recorder.EndGame(state, outcome.newRecord);
     if (!goOn) return;
@@ -93,6 +96,7 @@ void WatchReplay(const Replay& replay) {
                                                : FrameOutput::Shown);
       HoldPadBits(input.padBits);
       if (!RunFrame(state, assets)) return;
+      KeepPlayerSettings();
     }
   }
 }
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
 
   SetWindowedMode(true);
   SetWindowCaption(kWindowCaption);
+  UsePlayerSettings(line);
   if (InitPlatform() == -1) return -1;
 
   // The only place the game reads the clock: runs started in different
@@ -140,6 +145,7 @@ int main(int argc, char** argv) {
       PlaySession(seed);
     }
   }
+  SavePlayerSettings();
   ShutdownPlatform();
   return 0;
 }

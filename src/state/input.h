@@ -1,7 +1,7 @@
 // The seven inputs, sampled once per frame, and the edge tests built on the
-// buttons' latches. Input is polled, never event-driven: what counts is whether
-// a key is down at the moment of sampling, so a tap that starts and ends
-// between two samplings is not seen at all.
+// buttons' latches. Input is polled, never event-driven: what counts is the pad
+// bits at the moment of sampling (where the platform counts a tap since the
+// last sampling as held).
 #pragma once
 
 #include "state/game_state.h"

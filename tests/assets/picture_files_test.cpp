@@ -52,6 +52,7 @@ const Expected kPictures[] = {
     {"score.bmp", 72, 72, 12, 12, 3, 1},
     {"enlife.bmp", 80, 80, 12, 12, 10, 1},
     {"char.bmp", 96, 96, 128, 128, 6, 8},
+    {"indicator.bmp", 80, 80, 16, 16, 5, 1},  // speaker, note, cross, lit and unlit step
 };
 
 struct Tile {

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "e2e/screen_checks.h"
@@ -27,7 +29,13 @@ std::vector<std::string> GameEnvironment(const std::string& display, const std::
           "SDL_DISKAUDIODELAY"};
 }
 
-GameRun::GameRun() : sound(scratch.File("sound.raw")), folder_(scratch.path() / "game") {}
+GameRun::GameRun(int screenWidth, int screenHeight)
+    : x(screenWidth, screenHeight), sound(scratch.File("sound.raw")), folder_(scratch.path() / "game") {}
+
+std::string GameRun::ErrorOutput() const {
+  std::ifstream in(scratch.File("stderr.txt"), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 void GameRun::SetUp() {
   const std::string missing = MissingTools();
@@ -41,7 +49,10 @@ void GameRun::SetUp() {
   fs::copy(CORVANET_SOURCE_DIR "/data", folder_ / "data", fs::copy_options::recursive, error);
   ASSERT_FALSE(error) << "copying data/: " << error.message();
 
-  game = gameprocess::Start(folder_, GameEnvironment(x.name(), sound.path()));
+  std::vector<std::string> environment = GameEnvironment(x.name(), sound.path());
+  environment.push_back("XDG_CONFIG_HOME=" + (scratch.path() / "config").string());
+  game = gameprocess::Start(CORVANET_GAME_PATH, folder_, environment, GameArguments(), "",
+                            scratch.File("stderr.txt"));
   ASSERT_GT(game.pid, 0) << "the game did not start";
   // Generous: on a loaded machine the first window can take a while.
   window = x.WaitForWindow(kCaption, 60s);

@@ -42,7 +42,11 @@ std::vector<std::string> GameEnvironment(const std::string& display, const std::
 
 class GameRun : public ::testing::Test {
  protected:
-  GameRun();
+  // The X server's screen is 640 x 480 unless a test needs more room.
+  explicit GameRun(int screenWidth = 640, int screenHeight = 480);
+
+  // What the game is started with after its name.
+  virtual std::vector<std::string> GameArguments() const { return {}; }
   void SetUp() override;
   void TearDown() override;
 
@@ -82,6 +86,11 @@ class GameRun : public ::testing::Test {
   void WaitForTitle();
 
   std::filesystem::path Folder() const { return folder_; }
+  // $XDG_CONFIG_HOME/corvanet: a folder of the test's own, so that no run
+  // reads or writes the settings of whoever runs the tests.
+  std::filesystem::path ConfigFolder() const { return scratch.path() / "config" / "corvanet"; }
+  // What the game wrote on standard error so far.
+  std::string ErrorOutput() const;
   std::filesystem::path RecordFile() const { return folder_ / kRecordName; }
 
   testsupport::TempDir scratch;

@@ -52,12 +52,13 @@ std::string MissingTools() {
   return missing.empty() ? missing : "missing:" + missing;
 }
 
-XServer::XServer() {
+XServer::XServer(int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) return;
   const std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                        "640x480x24", "-nolisten",  "tcp",      nullptr};
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                        screen.c_str(), "-nolisten",  "tcp",      nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -126,6 +127,8 @@ bool XServer::KeysUp(const std::vector<std::string>& keys) const {
   return Xdotool(arguments) == 0;
 }
 
+bool XServer::Tap(const std::string& key) const { return Xdotool({"key", key}) == 0; }
+
 Image XServer::Screenshot() const {
   if (shotPath_.empty() || !SaveScreenshot("ppm:" + shotPath_)) return {};
   return ReadPpm(shotPath_);
@@ -145,6 +148,17 @@ bool XServer::FocusNowhere() const { return xrequests::FocusNowhere(name_); }
 bool XServer::Resize(WindowId window, int width, int height) const {
   return Xdotool({"windowsize", std::to_string(window), std::to_string(width),
                   std::to_string(height)}) == 0;
+}
+
+bool XServer::WindowSize(WindowId window, int& width, int& height) const {
+  std::string output;
+  if (Xdotool({"getwindowgeometry", "--shell", std::to_string(window)}, &output) != 0) return false;
+  const std::size_t w = output.find("WIDTH=");
+  const std::size_t h = output.find("HEIGHT=");
+  if (w == std::string::npos || h == std::string::npos) return false;
+  width = std::atoi(output.c_str() + w + 6);
+  height = std::atoi(output.c_str() + h + 7);
+  return true;
 }
 
 bool XServer::AskToClose(WindowId window) const { return xrequests::AskToClose(name_, window); }

@@ -24,8 +24,8 @@ using WindowId = unsigned long;
 
 class XServer {
  public:
-  // Starts Xvfb with one 640 x 480 screen of 24-bit colour.
-  XServer();
+  // Starts Xvfb with one screen of 24-bit colour, 640 x 480 unless told.
+  explicit XServer(int width = 640, int height = 480);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -43,6 +43,8 @@ class XServer {
   // xdotool keydown / keyup with key names such as "z", "Up", "Escape".
   bool KeysDown(const std::vector<std::string>& keys) const;
   bool KeysUp(const std::vector<std::string>& keys) const;
+  // xdotool key: down and straight up again, as a script taps a key.
+  bool Tap(const std::string& key) const;
 
   // The whole screen as it is now; empty if import failed.
   Image Screenshot() const;
@@ -54,6 +56,8 @@ class XServer {
   // into another program.
   bool FocusNowhere() const;
   bool Resize(WindowId window, int width, int height) const;
+  // The window's size now; false if it could not be asked.
+  bool WindowSize(WindowId window, int& width, int& height) const;
   // The close button: WM_DELETE_WINDOW, as a window manager sends it.
   bool AskToClose(WindowId window) const;
   // xdotool windowclose: the window is destroyed from outside.

@@ -18,6 +18,7 @@ set(allowed_storage  storage)
 # the simulator's script and state text (tools/sim/), and nothing of the game
 # includes them: only the program (main.cpp) and the simulator do.
 set(allowed_replay   platform state storage replay sim)
+set(allowed_settings settings storage)
 set(allowed_platform platform)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src

@@ -62,6 +62,13 @@ TEST(CommandLine, RefusesEachBadArgumentWithOneLineNamingItAndExitCode2) {
       {{"--replay", "nowhere.replay"}, "'nowhere.replay'"},
       {{"--replay", "/"}, "'/'"},
       {{"--replay", "/dev/null"}, "/dev/null:1:"},
+      {{"--scale", "5"}, "'5'"},
+      {{"--scale=0"}, "'0'"},
+      {{"--scale", "2x"}, "'2x'"},
+      {{"--scale"}, "--scale"},
+      {{"--settings="}, "''"},
+      {{"--mute=yes"}, "'--mute=yes'"},
+      {{"--fullscreen", "--window", "--bogus"}, "'--bogus'"},
   };
   for (const BadCase& c : cases) {
     std::string shown;

@@ -1,6 +1,7 @@
 // A game controller as pad bits, on one of SDL's virtual controllers, plugged
 // in and out while the game runs.
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,86 @@ TEST_F(SdlController, ButtonsAndDirectionsBecomePadBits) {
     Set(c.buttons, c.x, c.y);
     EXPECT_EQ(ReadPadBits(), c.bits) << c.what;
   }
+}
+
+TEST_F(SdlController, ButtonTappedBetweenReadingsCountsOnce) {
+  PlugIn();
+  Set({SDL_CONTROLLER_BUTTON_A}, 0, 0);
+  Set({}, 0, 0);
+  EXPECT_EQ(ReadPadBits(), kPadZ);
+  EXPECT_EQ(ReadPadBits(), 0u);
+
+  Set({SDL_CONTROLLER_BUTTON_DPAD_LEFT}, 0, 0);
+  Set({}, 30000, 0);
+  EXPECT_EQ(ReadPadBits(), kPadLeft) << "the tapped d-pad wins over the stick";
+  EXPECT_EQ(ReadPadBits(), kPadRight);
+}
+
+TEST_F(SdlController, PlayersOwnButtonsReplaceTheGamesOwn) {
+  PlugIn();
+  const char* shot[] = {"x", "+righttrigger"};
+  BindPadInputs(kPadZ, shot, 2);
+  const char* left[] = {"leftshoulder", "-rightx"};
+  BindPadInputs(kPadLeft, left, 2);
+  const char* pause[] = {"y", "nonsense"};
+  BindPadInputs(kPadX, pause, 2);
+
+  struct Case {
+    const char* what;
+    std::vector<SDL_GameControllerButton> buttons;
+    Sint16 x, y;
+    SDL_GameControllerAxis otherAxis;
+    Sint16 other;
+    std::uint32_t bits;
+  };
+  const std::vector<Case> cases = {
+      {"X now fires", {SDL_CONTROLLER_BUTTON_X}, 0, 0, SDL_CONTROLLER_AXIS_RIGHTX, 0, kPadZ},
+      {"A no longer does", {SDL_CONTROLLER_BUTTON_A}, 0, 0, SDL_CONTROLLER_AXIS_RIGHTX, 0, 0},
+      {"the right trigger fires", {}, 0, 0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000, kPadZ},
+      {"the shoulder steers left", {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, 0, 0,
+       SDL_CONTROLLER_AXIS_RIGHTX, 0, kPadLeft},
+      {"so does the right stick", {}, 0, 0, SDL_CONTROLLER_AXIS_RIGHTX, -30000, kPadLeft},
+      {"the D-pad no longer steers left", {SDL_CONTROLLER_BUTTON_DPAD_LEFT}, 0, 0,
+       SDL_CONTROLLER_AXIS_RIGHTX, 0, 0},
+      {"nor does the left stick", {}, -30000, 0, SDL_CONTROLLER_AXIS_RIGHTX, 0, 0},
+      {"but it still steers right", {}, 30000, 0, SDL_CONTROLLER_AXIS_RIGHTX, 0, kPadRight},
+      {"a bound button beats a stick the other way", {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, 30000, 0,
+       SDL_CONTROLLER_AXIS_RIGHTX, 0, kPadLeft},
+      {"Y pauses, its unknown partner is passed over", {SDL_CONTROLLER_BUTTON_Y}, 0, 0,
+       SDL_CONTROLLER_AXIS_RIGHTX, 0, kPadX},
+      {"B and Start no longer pause", {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START}, 0, 0,
+       SDL_CONTROLLER_AXIS_RIGHTX, 0, 0},
+      {"Back still gives up", {SDL_CONTROLLER_BUTTON_BACK}, 0, 0, SDL_CONTROLLER_AXIS_RIGHTX, 0, kPadQ},
+  };
+  for (const Case& c : cases) {
+    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    // A virtual trigger's raw value rests at the bottom of the range.
+    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    SDL_JoystickSetVirtualAxis(joystick_, c.otherAxis, c.other);
+    Set(c.buttons, c.x, c.y);
+    ReadPadBits();  // what was tapped in between
+    EXPECT_EQ(ReadPadBits(), c.bits) << c.what;
+  }
+}
+
+TEST_F(SdlController, MappingFileIsReadWhenControllersStart) {
+  sdltest::TempDir dir;
+  const std::string path = dir.File("gamecontrollerdb.txt");
+  {
+    std::ofstream file(path);
+    file << "# a pad the system does not know\n"
+            "03000000f00d0000beef000000000000,Player's Pad,a:b0,b:b1,x:b2,y:b3,platform:Linux,\n";
+  }
+  const int known = SDL_GameControllerNumMappings();
+  ShutdownPlatform();
+  SetControllerMappingFile(path.c_str());
+  ASSERT_EQ(InitPlatform(), 0);
+  EXPECT_EQ(SDL_GameControllerNumMappings(), known + 1);
+  char* mapping = SDL_GameControllerMappingForGUID(
+      SDL_JoystickGetGUIDFromString("03000000f00d0000beef000000000000"));
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_NE(std::string(mapping).find("Player's Pad"), std::string::npos);
+  SDL_free(mapping);
 }
 
 TEST_F(SdlController, UnpluggedControllerStopsCountingAndANewOneIsTaken) {

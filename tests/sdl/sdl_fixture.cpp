@@ -33,7 +33,13 @@ void PlatformTest::SetUp() {
   ClearBackBuffer();
 }
 
-void PlatformTest::TearDown() { ShutdownPlatform(); }
+void PlatformTest::TearDown() {
+  ShutdownPlatform();
+  // The player's settings outlive a shutdown, as they would in the program.
+  SetSoundLevels({100, 100, false});
+  sdl_backend::ResetBindings();
+  SetControllerMappingFile(nullptr);
+}
 
 void PrintTo(const Rgb& colour, std::ostream* out) {
   *out << "(" << colour.red << ", " << colour.green << ", " << colour.blue << ")";

@@ -15,7 +15,8 @@
 namespace sdltest {
 
 // Opens the platform before each test and closes it afterwards, so every test
-// starts from a black back buffer, opaque drawing, no tint and empty tables.
+// starts from a black back buffer, opaque drawing, no tint and empty tables;
+// and puts the player's settings back to the game's own.
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -28,6 +28,8 @@ struct Backend {
   bool escapeDown = false;
   bool windowClosed = false;
   FrameOutput output = FrameOutput::Shown;
+  // The player's settings: kept so that they read back, without effect.
+  SoundLevels soundLevels{100, 100, false};
 };
 
 Backend backend;
@@ -235,3 +237,20 @@ void PlayTune(const char* path, TunePlay play) {
 }
 
 void StopTune() { Record(Op::StopTune); }
+
+void SetSoundLevels(const SoundLevels& levels) { headless::backend.soundLevels = levels; }
+
+SoundLevels GetSoundLevels() { return headless::backend.soundLevels; }
+
+// No keyboard and no controller: no names are known and nothing is bound.
+bool IsKeyName(const char*) { return false; }
+
+bool IsPadInputName(const char*) { return false; }
+
+void BindKeys(std::uint32_t, const char* const*, int) {}
+
+void BindPadInputs(std::uint32_t, const char* const*, int) {}
+
+void SetControllerMappingFile(const char*) {}
+
+void SetWindowScale(int) {}

@@ -1,4 +1,5 @@
-// The message pump: closing, the background pause and the full screen keys.
+// The message pump: closing, the background pause, the full screen keys and
+// the keyboard.
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -64,6 +65,14 @@ void Handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (IsFullScreenToggle(event.key)) ToggleFullScreen();
+      HandleSoundKey(event.key);
+      HandleKeyEvent(event.key);
+      break;
+    case SDL_KEYUP:
+      HandleKeyEvent(event.key);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      HandleButtonEvent(event.cbutton);
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:

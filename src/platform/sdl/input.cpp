@@ -1,5 +1,6 @@
 // The keyboard and the first game controller, read as pad bits.
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -8,6 +9,15 @@ namespace sdl_backend {
 namespace {
 
 SDL_GameController* controller = nullptr;
+std::string mappingFile;
+
+// The keyboard as the events left it, and the keys and buttons that went down
+// since the pad bits were last read. Pad bits are read once a frame, so a key
+// pressed and let go between two readings would otherwise never be seen.
+bool keyDown[SDL_NUM_SCANCODES];
+bool keyTapped[SDL_NUM_SCANCODES];
+bool escapeTapped = false;
+bool buttonTapped[SDL_CONTROLLER_BUTTON_MAX];
 
 // What HoldPadBits fixed ReadPadBits' answer to, while `held`.
 bool held = false;
@@ -17,24 +27,6 @@ std::uint32_t heldBits = 0;
 // still "let go".
 constexpr int kStickDeadZone = 8000;
 
-struct KeyBit {
-  SDL_Scancode key;
-  std::uint32_t bit;
-};
-
-// By scan code, so the keys sit in the same places on every layout.
-constexpr KeyBit kKeyBits[] = {
-    {SDL_SCANCODE_DOWN, kPadDown},   {SDL_SCANCODE_KP_2, kPadDown},
-    {SDL_SCANCODE_LEFT, kPadLeft},   {SDL_SCANCODE_KP_4, kPadLeft},
-    {SDL_SCANCODE_RIGHT, kPadRight}, {SDL_SCANCODE_KP_6, kPadRight},
-    {SDL_SCANCODE_UP, kPadUp},       {SDL_SCANCODE_KP_8, kPadUp},
-    {SDL_SCANCODE_Z, kPadZ},         {SDL_SCANCODE_X, kPadX},
-    {SDL_SCANCODE_C, kPadC},         {SDL_SCANCODE_A, kPadA},
-    {SDL_SCANCODE_S, kPadS},         {SDL_SCANCODE_D, kPadD},
-    {SDL_SCANCODE_Q, kPadQ},         {SDL_SCANCODE_W, kPadW},
-    {SDL_SCANCODE_ESCAPE, kPadEscape}, {SDL_SCANCODE_SPACE, kPadSpace},
-};
-
 void OpenFirstController() {
   const int count = SDL_NumJoysticks();
   for (int device = 0; device < count && controller == nullptr; ++device) {
@@ -43,53 +35,101 @@ void OpenFirstController() {
 }
 
 bool Pressed(SDL_GameControllerButton button) {
-  return SDL_GameControllerGetButton(controller, button) != 0;
+  return buttonTapped[button] || SDL_GameControllerGetButton(controller, button) != 0;
 }
 
-// -1, 0 or +1 along one axis. The D-pad wins when it points one way;
-// otherwise the stick decides. Either way only one side can come out.
-int Direction(SDL_GameControllerButton negative, SDL_GameControllerButton positive,
-              SDL_GameControllerAxis stick) {
-  const bool towardsNegative = Pressed(negative);
-  if (towardsNegative != Pressed(positive)) return towardsNegative ? -1 : 1;
-  const int position = SDL_GameControllerGetAxis(controller, stick);
-  if (position < -kStickDeadZone) return -1;
-  if (position > kStickDeadZone) return 1;
+void ForgetKeys() {
+  SDL_zeroa(keyDown);
+  SDL_zeroa(keyTapped);
+  SDL_zeroa(buttonTapped);
+  escapeTapped = false;
+}
+
+bool IsOurController(SDL_JoystickID which) {
+  return controller != nullptr &&
+         which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+}
+
+bool Active(const PadInput& input) {
+  if (!input.axis) return Pressed(static_cast<SDL_GameControllerButton>(input.index));
+  const int position =
+      SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(input.index));
+  return input.sign < 0 ? position < -kStickDeadZone : position > kStickDeadZone;
+}
+
+// Whether any button (axes false) or any stick half (axes true) bound to the
+// bit is pushed.
+bool AnyActive(std::uint32_t bit, bool axes) {
+  const PadInput* inputs = nullptr;
+  const int count = PadInputsOf(bit, inputs);
+  for (int i = 0; i < count; ++i) {
+    if (inputs[i].axis == axes && Active(inputs[i])) return true;
+  }
+  return false;
+}
+
+// -1, 0 or +1 between two opposite bits. The buttons win when they point one
+// way; otherwise the sticks decide. Either way only one side can come out.
+int Direction(std::uint32_t negative, std::uint32_t positive) {
+  for (const bool axes : {false, true}) {
+    const bool towardsNegative = AnyActive(negative, axes);
+    if (towardsNegative != AnyActive(positive, axes)) return towardsNegative ? -1 : 1;
+  }
   return 0;
 }
 
 std::uint32_t ControllerBits() {
   if (controller == nullptr) return 0;
   std::uint32_t bits = 0;
-  const int across = Direction(SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
-                               SDL_CONTROLLER_AXIS_LEFTX);
-  const int down = Direction(SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
-                             SDL_CONTROLLER_AXIS_LEFTY);
+  const int across = Direction(kPadLeft, kPadRight);
+  const int down = Direction(kPadUp, kPadDown);
   if (across < 0) bits |= kPadLeft;
   if (across > 0) bits |= kPadRight;
   if (down < 0) bits |= kPadUp;
   if (down > 0) bits |= kPadDown;
-  if (Pressed(SDL_CONTROLLER_BUTTON_A)) bits |= kPadZ;
-  if (Pressed(SDL_CONTROLLER_BUTTON_B) || Pressed(SDL_CONTROLLER_BUTTON_START)) bits |= kPadX;
-  if (Pressed(SDL_CONTROLLER_BUTTON_BACK)) bits |= kPadQ;
+  for (const std::uint32_t button : {kPadZ, kPadX, kPadQ}) {
+    if (AnyActive(button, false) || AnyActive(button, true)) bits |= button;
+  }
   return bits;
 }
 
 }  // namespace
 
 void StartControllers() {
+  ForgetKeys();
   // SDL drops controller input while none of its windows has focus, but a
   // bare X server never gives focus to anyone, and the game stands still in
   // the background anyway; so the controller is always listened to.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // Without controller support the keyboard still plays.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) OpenFirstController();
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+  // SDL itself reads the descriptions in SDL_GAMECONTROLLERCONFIG; a missing
+  // or unreadable file adds none.
+  if (!mappingFile.empty()) SDL_GameControllerAddMappingsFromFile(mappingFile.c_str());
+  OpenFirstController();
 }
 
 void StopControllers() {
   if (controller != nullptr) SDL_GameControllerClose(controller);
   controller = nullptr;
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  ForgetKeys();
+}
+
+void HandleKeyEvent(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return;
+  const bool down = key.state == SDL_PRESSED;
+  if (down && !keyDown[code]) {
+    keyTapped[code] = true;
+    if (code == SDL_SCANCODE_ESCAPE) escapeTapped = true;
+  }
+  keyDown[code] = down;
+}
+
+void HandleButtonEvent(const SDL_ControllerButtonEvent& button) {
+  if (button.state != SDL_PRESSED || !IsOurController(button.which)) return;
+  if (button.button < SDL_CONTROLLER_BUTTON_MAX) buttonTapped[button.button] = true;
 }
 
 void HandleControllerEvent(const SDL_Event& event) {
@@ -97,12 +137,11 @@ void HandleControllerEvent(const SDL_Event& event) {
     if (controller == nullptr) OpenFirstController();
     return;
   }
-  if (event.type != SDL_CONTROLLERDEVICEREMOVED || controller == nullptr) return;
   // Removal names the joystick's instance id, not its device index.
-  const SDL_JoystickID ours = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-  if (event.cdevice.which != ours) return;
+  if (event.type != SDL_CONTROLLERDEVICEREMOVED || !IsOurController(event.cdevice.which)) return;
   SDL_GameControllerClose(controller);
   controller = nullptr;
+  SDL_zeroa(buttonTapped);
   OpenFirstController();
 }
 
@@ -112,21 +151,26 @@ bool ControllerIsOpen() { return controller != nullptr; }
 
 using namespace sdl_backend;
 
+void SetControllerMappingFile(const char* path) { mappingFile = path != nullptr ? path : ""; }
+
 int IsKeyDown(int scanCode) {
-  const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  if (scanCode == kKeyEscape) return keys[SDL_SCANCODE_ESCAPE] != 0 ? 1 : 0;
-  if (scanCode == kKeyTab) return keys[SDL_SCANCODE_TAB] != 0 ? 1 : 0;
-  return 0;
+  if (scanCode == kKeyTab) return keyDown[SDL_SCANCODE_TAB] ? 1 : 0;
+  if (scanCode != kKeyEscape) return 0;
+  const bool down = keyDown[SDL_SCANCODE_ESCAPE] || escapeTapped;
+  escapeTapped = false;
+  return down ? 1 : 0;
 }
 
 std::uint32_t ReadPadBits() {
   if (held) return heldBits;
-  const Uint8* keys = SDL_GetKeyboardState(nullptr);
   std::uint32_t bits = 0;
-  for (const KeyBit& key : kKeyBits) {
-    if (keys[key.key] != 0) bits |= key.bit;
+  for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+    if (keyDown[code] || keyTapped[code]) bits |= KeyBits(static_cast<SDL_Scancode>(code));
   }
-  return bits | ControllerBits();
+  bits |= ControllerBits();
+  SDL_zeroa(keyTapped);
+  SDL_zeroa(buttonTapped);
+  return bits;
 }
 
 void HoldPadBits(std::uint32_t bits) {

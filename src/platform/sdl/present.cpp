@@ -97,6 +97,8 @@ void PresentFrame() {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || !FramesDrawn()) return;
   SettleDrawing();
+  // Over the game's finished drawing, never among it.
+  DrawIndicator();
   if (drawingToWindow) {
     SDL_RenderPresent(renderer);
     if (pacing) SleepTicks(TicksToWait(pacer, SDL_GetPerformanceCounter()));

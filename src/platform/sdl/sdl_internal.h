@@ -95,6 +95,8 @@ int EffectChannel(SoundHandle sound, int voice);
 // soundfont or a usable output format the tunes stay silent.
 void StartTunes();
 void StopTunes();
+// The player's music level, 0..1 of the tunes' own; kept for the next start.
+void SetTuneLevel(double share);
 void PauseTunes(bool paused);
 // A tune has been started and has not come to its end or been stopped.
 bool TunePlaying();
@@ -108,6 +110,35 @@ void StartControllers();
 void StopControllers();
 // SDL_CONTROLLERDEVICEADDED and SDL_CONTROLLERDEVICEREMOVED.
 void HandleControllerEvent(const SDL_Event& event);
+// SDL_KEYDOWN and SDL_KEYUP: the keyboard the pad bits are read from.
+void HandleKeyEvent(const SDL_KeyboardEvent& key);
+// SDL_CONTROLLERBUTTONDOWN: a press that may end before the next reading.
+void HandleButtonEvent(const SDL_ControllerButtonEvent& button);
 bool ControllerIsOpen();
+
+// ---- sound_keys.cpp
+// indicator.bmp from the data folder; without it the keys work unseen.
+void LoadIndicator();
+void ReleaseIndicator();
+// A key going down: true when it was one of the sound keys and was taken.
+bool HandleSoundKey(const SDL_KeyboardEvent& key);
+bool IndicatorShown();
+// Over the finished frame, in the back buffer, while the indicator is up;
+// each call counts one of its frames.
+void DrawIndicator();
+
+// ---- bindings.cpp
+// One controller input: a button, or one half of a stick or a trigger.
+struct PadInput {
+  bool axis;
+  int index;  // SDL_GameControllerButton, or SDL_GameControllerAxis for an axis
+  int sign;   // for an axis: -1 the negative half, +1 the positive
+};
+// The pad bits a key sets.
+std::uint32_t KeyBits(SDL_Scancode code);
+// The controller inputs bound to one pad bit; `inputs` points at them.
+int PadInputsOf(std::uint32_t bit, const PadInput*& inputs);
+// Back to the game's own keys and buttons.
+void ResetBindings();
 
 }  // namespace sdl_backend

@@ -26,6 +26,25 @@ constexpr int kMostVoices = 16;
 bool audioOpen = false;
 std::vector<Effect> effects;
 int channelsTaken = 0;
+SoundLevels levels{100, 100, false};
+
+// Effects pile up: a stage rise can start the same sting in four frames
+// running over the chime and the tune, and in play fire, hits and coins
+// overlap constantly. Half level on the effects' side of the mix keeps those
+// sums from clipping, and puts them level with the tune.
+constexpr int kFullEffects = MIX_MAX_VOLUME / 2;
+
+int Share(int full, int level) { return (full * level + 50) / 100; }
+
+int Clamped(int level) { return level < 0 ? 0 : level > 100 ? 100 : level; }
+
+// The player's levels scale the whole of each side of the mix, so the game's
+// own volumes for each effect keep their proportions.
+void ApplyLevels() {
+  SetTuneLevel(levels.mute ? 0.0 : levels.music / 100.0);
+  if (!audioOpen) return;
+  Mix_MasterVolume(levels.mute ? 0 : Share(kFullEffects, levels.effects));
+}
 
 Effect* FindEffect(SoundHandle sound) {
   if (!audioOpen || sound < 0 || static_cast<std::size_t>(sound) >= effects.size()) return nullptr;
@@ -54,12 +73,8 @@ void StartSound() {
   // Every channel belongs to one effect's voices, so none are kept spare.
   Mix_AllocateChannels(0);
   channelsTaken = 0;
-  // Effects pile up: a stage rise can start the same sting in four frames
-  // running over the chime and the tune, and in play fire, hits and coins
-  // overlap constantly. Half level on the effects' side of the mix keeps those
-  // sums from clipping, and puts them level with the tune.
-  Mix_MasterVolume(MIX_MAX_VOLUME / 2);
   StartTunes();
+  ApplyLevels();
 }
 
 void StopSound() {
@@ -95,6 +110,13 @@ int EffectChannel(SoundHandle sound, int voice) {
 }  // namespace sdl_backend
 
 using namespace sdl_backend;
+
+void SetSoundLevels(const SoundLevels& wanted) {
+  levels = {Clamped(wanted.music), Clamped(wanted.effects), wanted.mute};
+  ApplyLevels();
+}
+
+SoundLevels GetSoundLevels() { return levels; }
 
 SoundHandle LoadEffectSound(const char* path, int voices) {
   if (!audioOpen || path == nullptr) return -1;

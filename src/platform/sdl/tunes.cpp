@@ -28,6 +28,8 @@ constexpr const char* kSoundFonts[] = {
 // The level the mixer's own MIDI player gave the synthesiser at full music
 // volume; the effects were balanced against it.
 constexpr float kGain = 1.2f;
+// The player's music level as a share of that, 0..1.
+double musicShare = 1.0;
 // Enough voices that the tunes' densest moments steal none: at 64 the town
 // tune's opening bars lost notes, at 96 and up its render is the same as at
 // the synthesiser's default of 256.
@@ -156,7 +158,7 @@ void StartTunes() {
     StopTunes();
     return;
   }
-  fluid_synth_set_gain(synth, kGain);
+  fluid_synth_set_gain(synth, static_cast<float>(kGain * musicShare));
   outputChannels = channels;
   tailFrames = rate * kTailSeconds;
   paused = false;
@@ -221,3 +223,14 @@ void StopTune() {
   const std::lock_guard<std::mutex> hold(synthLock);
   DropPlayer();
 }
+
+namespace sdl_backend {
+
+void SetTuneLevel(double share) {
+  musicShare = share;
+  if (synth == nullptr) return;
+  const std::lock_guard<std::mutex> hold(synthLock);
+  fluid_synth_set_gain(synth, static_cast<float>(kGain * musicShare));
+}
+
+}  // namespace sdl_backend

@@ -10,6 +10,7 @@ namespace {
 
 char caption[256] = "";
 bool windowed = true;
+int scale = 1;
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -47,6 +48,16 @@ SDL_Renderer* CreateSoftwareRenderer() {
       SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   return created;
+}
+
+// The scale asked for, or the largest that fits the desktop's usable area
+// (panels left out) of the display the window opens on.
+int FittingScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return scale;
+  int fits = scale;
+  while (fits > 1 && (kScreenWidth * fits > usable.w || kScreenHeight * fits > usable.h)) --fits;
+  return fits;
 }
 
 SDL_Renderer* CreateRenderer() {
@@ -96,6 +107,8 @@ using namespace sdl_backend;
 
 void SetWindowedMode(bool wantWindow) { windowed = wantWindow; }
 
+void SetWindowScale(int wanted) { scale = wanted < 1 ? 1 : wanted > 4 ? 4 : wanted; }
+
 void SetWindowCaption(const char* text) {
   SDL_utf8strlcpy(caption, text != nullptr ? text : "", sizeof caption);
 }
@@ -111,8 +124,9 @@ int InitPlatform() {
   // and the player should see only the final one.
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
                        (windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
-  window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                            kScreenHeight, flags);
+  const int fits = FittingScale();
+  window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            kScreenWidth * fits, kScreenHeight * fits, flags);
   if (window != nullptr) renderer = CreateRenderer();
   if (renderer != nullptr) {
     backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -132,6 +146,7 @@ int InitPlatform() {
   SelectBackBuffer();
   ClearBackBuffer();
 
+  LoadIndicator();
   StartControllers();
   StartSound();
   ResetDrawing();
@@ -144,6 +159,7 @@ void ShutdownPlatform() {
   if (window == nullptr) return;
   // Textures die with their renderer, so the tables that point at them go first.
   ReleasePictures();
+  ReleaseIndicator();
   StopSound();
   StopControllers();
   CloseVideo();

@@ -1,0 +1,106 @@
+#include "app/player_settings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "storage/user_folders.h"
+
+namespace {
+
+// The pad bit each control sets, in the order of Control.
+constexpr std::uint32_t kControlBits[kControlCount] = {kPadUp, kPadDown, kPadLeft, kPadRight,
+                                                       kPadZ,  kPadX,    kPadQ};
+
+// About the time the sound indicator stays up after the last key.
+constexpr int kSettleFrames = 90;
+
+std::string settingsPath;  // empty: no settings file at all (no home folder)
+bool makeFolder = false;
+SoundSettings saved;  // the levels the file holds, or would hold if read
+SoundLevels lastSeen{100, 100, false};
+bool unsaved = false;
+int quietFrames = 0;
+bool toldCannotSave = false;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+void Bind(void (*bind)(std::uint32_t, const char* const*, int), std::uint32_t bit,
+          const std::vector<std::string>& names) {
+  std::vector<const char*> pointers;
+  for (const std::string& name : names) pointers.push_back(name.c_str());
+  bind(bit, pointers.data(), static_cast<int>(pointers.size()));
+}
+
+bool Differs(const SoundLevels& a, const SoundLevels& b) {
+  return a.music != b.music || a.effects != b.effects || a.mute != b.mute;
+}
+
+void Save() {
+  unsaved = false;
+  quietFrames = 0;
+  if (settingsPath.empty()) return;
+  const SoundLevels now = GetSoundLevels();
+  const SoundSettings wanted{now.music, now.effects, now.mute};
+  std::string problem;
+  if (SaveSoundSettings(settingsPath, makeFolder, saved, wanted, problem)) {
+    saved = wanted;
+  } else if (!toldCannotSave) {
+    std::fprintf(stderr, "corvanet: %s\n", problem.c_str());
+    toldCannotSave = true;
+  }
+}
+
+}  // namespace
+
+void UsePlayerSettings(const CommandLine& line) {
+  char folder[kFolderPathMax];
+  if (!line.settingsFile.empty()) {
+    settingsPath = line.settingsFile;
+  } else if (UserFolderPath(UserFolder::kConfig, folder, sizeof folder)) {
+    settingsPath = std::string(folder) + "/settings.toml";
+    makeFolder = true;
+  }
+
+  Settings settings = DefaultSettings();
+  if (!settingsPath.empty()) {
+    std::vector<std::string> problems;
+    ReadSettings(settingsPath, {IsKeyName, IsPadInputName}, settings, problems);
+    for (const std::string& problem : problems) std::fprintf(stderr, "corvanet: %s\n", problem.c_str());
+    const std::string mappings = FolderOf(settingsPath) + "/gamecontrollerdb.txt";
+    SetControllerMappingFile(mappings.c_str());
+  }
+  saved = settings.sound;
+
+  const bool fullscreen = line.fullscreen >= 0 ? line.fullscreen == 1 : settings.window.fullscreen;
+  SetWindowedMode(!fullscreen);
+  SetWindowScale(line.scale > 0 ? line.scale : settings.window.scale);
+  const SoundSettings& sound = settings.sound;
+  lastSeen = {sound.music, sound.effects, sound.mute || line.mute};
+  SetSoundLevels(lastSeen);
+  for (int c = 0; c < kControlCount; ++c) {
+    Bind(BindKeys, kControlBits[c], settings.keys[c]);
+    Bind(BindPadInputs, kControlBits[c], settings.pad[c]);
+  }
+}
+
+void KeepPlayerSettings() {
+  const SoundLevels now = GetSoundLevels();
+  if (Differs(now, lastSeen)) {
+    lastSeen = now;
+    unsaved = true;
+    quietFrames = 0;
+    return;
+  }
+  if (unsaved && ++quietFrames >= kSettleFrames) Save();
+}
+
+void SavePlayerSettings() {
+  KeepPlayerSettings();
+  if (unsaved) Save();
+}

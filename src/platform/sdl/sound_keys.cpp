@@ -1,0 +1,131 @@
+// The player's sound keys, which work in every scene without the game
+// knowing, and the indicator they show for a moment over the finished frame:
+// M mutes and unmutes, - and = (keypad - and +) turn the effects down and up,
+// [ and ] the music.
+#include "platform/data_paths.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_backend {
+namespace {
+
+// About a second and a half.
+constexpr int kIndicatorFrames = 90;
+constexpr int kStep = 10;
+
+enum class Shown { kEffects, kMusic };
+
+// indicator.bmp's tiles, 16 x 16, drawn at twice that size.
+constexpr int kTile = 16;
+constexpr int kScale = 2;
+constexpr int kSpeakerTile = 0;
+constexpr int kNoteTile = 1;
+constexpr int kCrossTile = 2;
+constexpr int kLitTile = 3;
+constexpr int kUnlitTile = 4;
+constexpr int kSteps = 100 / kStep;
+constexpr int kStepPitch = 17;
+
+// The panel, centred near the top where the HUD leaves room.
+constexpr int kPanelWidth = 224;
+constexpr int kPanelHeight = 48;
+constexpr int kPanelX = (kScreenWidth - kPanelWidth) / 2;
+constexpr int kPanelY = 16;
+
+SDL_Texture* art = nullptr;
+int framesLeft = 0;
+Shown shown = Shown::kEffects;
+
+int Clamped(int level) { return level < 0 ? 0 : level > 100 ? 100 : level; }
+
+void DrawTile(SDL_Renderer* renderer, int tile, int x, int y) {
+  const SDL_Rect source{tile * kTile, 0, kTile, kTile};
+  const SDL_Rect target{x, y, kTile * kScale, kTile * kScale};
+  SDL_RenderCopy(renderer, art, &source, &target);
+}
+
+}  // namespace
+
+void LoadIndicator() {
+  framesLeft = 0;
+  SDL_Surface* surface = SDL_LoadBMP(DataPath("./data/indicator.bmp"));
+  if (surface == nullptr) return;
+  // Black is see-through in every picture of the game.
+  SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 0, 0));
+  art = SDL_CreateTextureFromSurface(Renderer(), surface);
+  SDL_FreeSurface(surface);
+  if (art == nullptr) return;
+  SDL_SetTextureBlendMode(art, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(art, SDL_ScaleModeNearest);
+}
+
+void ReleaseIndicator() {
+  if (art != nullptr) SDL_DestroyTexture(art);
+  art = nullptr;
+  framesLeft = 0;
+}
+
+bool HandleSoundKey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  // A key the player has given to the game is the game's.
+  if (KeyBits(code) != 0) return false;
+  SoundLevels levels = GetSoundLevels();
+  switch (code) {
+    case SDL_SCANCODE_M:
+      if (key.repeat != 0) return true;
+      levels.mute = !levels.mute;
+      shown = Shown::kEffects;
+      break;
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS:
+      levels.effects = Clamped(levels.effects - kStep);
+      shown = Shown::kEffects;
+      break;
+    case SDL_SCANCODE_EQUALS:
+    case SDL_SCANCODE_KP_PLUS:
+      levels.effects = Clamped(levels.effects + kStep);
+      shown = Shown::kEffects;
+      break;
+    case SDL_SCANCODE_LEFTBRACKET:
+      levels.music = Clamped(levels.music - kStep);
+      shown = Shown::kMusic;
+      break;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      levels.music = Clamped(levels.music + kStep);
+      shown = Shown::kMusic;
+      break;
+    default:
+      return false;
+  }
+  SetSoundLevels(levels);
+  framesLeft = kIndicatorFrames;
+  return true;
+}
+
+bool IndicatorShown() { return framesLeft > 0; }
+
+void DrawIndicator() {
+  SDL_Renderer* renderer = Renderer();
+  if (framesLeft <= 0 || renderer == nullptr) return;
+  --framesLeft;
+  if (art == nullptr) return;
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 24, 24, 40, 208);
+  const SDL_Rect panel{kPanelX, kPanelY, kPanelWidth, kPanelHeight};
+  SDL_RenderFillRect(renderer, &panel);
+  SDL_SetRenderDrawColor(renderer, 16, 16, 24, SDL_ALPHA_OPAQUE);
+  SDL_RenderDrawRect(renderer, &panel);
+
+  const SoundLevels levels = GetSoundLevels();
+  const int level = shown == Shown::kMusic ? levels.music : levels.effects;
+  const int x = kPanelX + 8;
+  const int y = kPanelY + 8;
+  DrawTile(renderer, shown == Shown::kMusic ? kNoteTile : kSpeakerTile, x, y);
+  if (levels.mute) DrawTile(renderer, kCrossTile, x, y);
+  const int lit = levels.mute ? 0 : level / kStep;
+  for (int step = 0; step < kSteps; ++step) {
+    DrawTile(renderer, step < lit ? kLitTile : kUnlitTile, x + 40 + step * kStepPitch, y);
+  }
+}
+
+}  // namespace sdl_backend

@@ -1,0 +1,68 @@
+// The player's settings: sound levels, their own keys and controller buttons,
+// and how the window opens. They live in a TOML file of the player's, are read
+// once before the window opens and written back only when the player changes
+// the sound in the game. None of them touches the game's rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The inputs a player can rebind, in the order the file's sections list them.
+enum class Control { kUp, kDown, kLeft, kRight, kShot, kPause, kQuit };
+constexpr int kControlCount = 7;
+
+// Each control's name in the file ("quit-from-pause" and so on).
+const char* ControlName(Control control);
+
+struct SoundSettings {
+  int music = 100;    // 0..100; 100 is the game's own level
+  int effects = 100;  // 0..100
+  bool mute = false;
+  bool operator==(const SoundSettings&) const = default;
+};
+
+struct WindowSettings {
+  bool fullscreen = false;
+  int scale = 1;  // the window's starting size in multiples of 640 x 480, 1..4
+};
+
+struct Settings {
+  SoundSettings sound;
+  WindowSettings window;
+  // Per control, the keys (by scan code name) and the controller inputs (by
+  // button name, or a half of a stick such as "-lefty") that work it.
+  std::vector<std::string> keys[kControlCount];
+  std::vector<std::string> pad[kControlCount];
+};
+
+// The game as it plays without a settings file.
+Settings DefaultSettings();
+
+// Which names the platform knows, so the reader can refuse the others.
+struct NameChecks {
+  bool (*isKey)(const char* name);
+  bool (*isPadInput)(const char* name);
+};
+
+enum class SettingsFile {
+  kMissing,   // no file: the defaults, and saving makes one
+  kRead,      // read; entries that were wrong kept their defaults
+  kUnusable,  // not readable or not TOML: the defaults, and it is never overwritten
+};
+
+// Reads the file at `path` into `settings` (which starts from the defaults).
+// Each problem becomes one line "PATH:LINE: what; what is used instead"
+// appended to `problems`; the entry in question keeps its default and the
+// others are read as usual. The file itself is never touched.
+SettingsFile ReadSettings(const std::string& path, const NameChecks& names, Settings& settings,
+                          std::vector<std::string>& problems);
+
+// Writes the [audio] entries whose values differ between `before` and `now`
+// into the file at `path`, leaving every other line of it as it was
+// (comments, unknown entries and entries that were refused alike). A missing
+// file is made, with its folder when `makeFolder` says so (the player's own
+// config folder, 0700). The new text replaces the old in one rename; a file
+// that is not TOML, cannot be read, is read-only, or sits in a folder that
+// cannot be written is left alone and `problem` says why.
+bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundSettings& before,
+                       const SoundSettings& now, std::string& problem);

@@ -10,30 +10,13 @@
 #include <cstring>
 
 #include "replay/replay_text.h"
+#include "storage/replace_file.h"
 #include "storage/user_folders.h"
 
 namespace {
 
 char folderPath[kFolderPathMax] = "replays";
 bool keepReplays = true;
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The permissions any newly created file would get.
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
 
 }  // namespace
 
@@ -58,24 +41,9 @@ bool WriteReplayFile(const char* name, std::string_view text) {
           static_cast<int>(sizeof tempName)) {
     return false;
   }
-  // As for the record: an unpredictable name made with O_EXCL, so nothing
-  // planted in the folder can redirect the write, and a rename that replaces
-  // rather than writes through whatever holds the name.
-  const int fd = mkstemp(tempName);
-  if (fd < 0) return false;
-  fchmod(fd, NewFileMode());
-  bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || std::rename(tempName, path) != 0) {
-    unlink(tempName);
-    return false;
-  }
-  const int folder = open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-  return true;
+  // As the record is: whole or not at all.
+  return ReplaceFile(folderPath, path, tempName, text.data(), text.size(), NewFileMode()) ==
+         Replaced::kDone;
 }
 
 bool ReadReplayFile(const char* path, Replay& replay, std::string& error) {

@@ -18,6 +18,7 @@
 #include <toml++/toml.h>
 
 #include "settings/settings.h"
+#include "storage/replace_file.h"
 #include "storage/user_folders.h"
 
 namespace {
@@ -104,19 +105,6 @@ bool Rewrite(const std::string& path, const std::string& text, const toml::table
   }
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  const char* data = text.data();
-  std::size_t size = text.size();
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -125,35 +113,16 @@ std::string FolderOf(const std::string& path) {
 
 // A temporary file beside the target, synced, then renamed over it, so a
 // crash leaves either the old settings or the new, never half of them.
-bool ReplaceFile(const std::string& target, const std::string& text, mode_t mode,
-                 std::string& problem) {
+bool ReplaceSettings(const std::string& target, const std::string& text, mode_t mode,
+                     std::string& problem) {
   const std::string folder = FolderOf(target);
   std::string temp = folder + "/.settings.toml.XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    problem = "cannot write in " + folder + ": " + std::strerror(errno);
-    return false;
+  switch (ReplaceFile(folder.c_str(), target.c_str(), temp.data(), text.data(), text.size(), mode)) {
+    case Replaced::kDone: return true;
+    case Replaced::kNoTempFile: problem = "cannot write in " + folder + ": " + std::strerror(errno); break;
+    case Replaced::kNotWritten: problem = std::string("cannot write ") + target + ": " + std::strerror(errno); break;
   }
-  fchmod(fd, mode);
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-    problem = std::string("cannot write ") + target + ": " + std::strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+  return false;
 }
 
 }  // namespace
@@ -220,7 +189,7 @@ bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundSett
     return false;
   }
   std::string why;
-  if (!ReplaceFile(target, rewritten, mode, why)) {
+  if (!ReplaceSettings(target, rewritten, mode, why)) {
     problem = why + "; the sound settings are not saved";
     return false;
   }

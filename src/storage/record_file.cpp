@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "storage/replace_file.h"
 #include "storage/user_folders.h"
 
 namespace {
@@ -139,54 +140,13 @@ Stored ReadRecord(int& record) {
   return Stored::Known;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The permissions any newly created file would get.
-mode_t NewFileMode() {
-  // umask can only be read by setting it; the game runs on one thread, so the
-  // moment in between is never seen.
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
 // Writes the text to a fresh temporary file and renames it over the record.
-// On any failure the temporary file is removed and the old record stays.
+// On any failure the old record stays. mkstemp's 0600 would hide the record
+// from other users, so it gets the permissions of any new file.
 bool ReplaceRecord(const char* text, std::size_t size) {
   char tempName[sizeof tempTemplate];
   std::memcpy(tempName, tempTemplate, sizeof tempTemplate);
-  // mkstemp creates with O_EXCL under a name no one can predict, so neither a
-  // planted symlink nor a stale file of ours can redirect the write.
-  const int fd = mkstemp(tempName);
-  if (fd < 0) return false;
-  // mkstemp's 0600 would hide the record from other users. Some file systems
-  // (FAT on a memory stick) refuse chmod; the record is still worth keeping.
-  fchmod(fd, NewFileMode());
-  bool ok = WriteAll(fd, text, size) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  // rename replaces a symlink of the record's name rather than writing
-  // through it, and fails on a folder of that name, leaving it be.
-  if (!ok || std::rename(tempName, recordPath) != 0) {
-    unlink(tempName);
-    return false;
-  }
-  // Makes the rename itself survive a power cut; the old record is safe either
-  // way, so a failure here changes nothing.
-  const int folder = open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-  return true;
+  return ReplaceFile(folderPath, recordPath, tempName, text, size, NewFileMode()) == Replaced::kDone;
 }
 
 }  // namespace

@@ -42,21 +42,6 @@ void KeyOutBlack(SDL_Surface* surface) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
-// SDL makes and clears the whole surface a header declares before it reads a
-// pixel, so the header is checked against the file and the bounds first.
-SDL_Surface* LoadKeyedSurface(const char* path) {
-  if (path == nullptr || Renderer() == nullptr) return nullptr;
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(DataPath(path), kMostPictureFileBytes, bytes)) return nullptr;
-  if (!PictureFileFits(bytes.data(), bytes.size())) return nullptr;
-  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-  if (loaded == nullptr) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (argb != nullptr) KeyOutBlack(argb);
-  return argb;
-}
-
 // Takes the surface. The texture blends by its alpha at all times, so that
 // the key still holds when a picture is drawn see-through or tinted.
 LoadedTexture* MakeTexture(SDL_Surface* surface) {
@@ -75,6 +60,21 @@ PictureHandle AddPicture(LoadedTexture& texture, const SDL_Rect& source) {
 }
 
 }  // namespace
+
+// SDL makes and clears the whole surface a header declares before it reads a
+// pixel, so the header is checked against the file and the bounds first.
+SDL_Surface* LoadKeyedSurface(const char* path) {
+  if (path == nullptr || Renderer() == nullptr) return nullptr;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(DataPath(path), kMostPictureFileBytes, bytes)) return nullptr;
+  if (!PictureFileFits(bytes.data(), bytes.size())) return nullptr;
+  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  if (loaded == nullptr) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (argb != nullptr) KeyOutBlack(argb);
+  return argb;
+}
 
 const Picture* FindPicture(PictureHandle handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= pictures.size()) return nullptr;

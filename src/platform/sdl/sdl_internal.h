@@ -72,6 +72,10 @@ struct Picture {
 };
 // The picture behind a handle, or null for a handle that draws nothing.
 const Picture* FindPicture(PictureHandle handle);
+// A picture file as 32-bit pixels with black made see-through, or null. The
+// header is checked against the file and the bounds in platform.h before SDL
+// allocates anything, as for every picture the game loads.
+SDL_Surface* LoadKeyedSurface(const char* path);
 void ReleasePictures();
 
 // ---- drawing.cpp

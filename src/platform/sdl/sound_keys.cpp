@@ -2,7 +2,6 @@
 // knowing, and the indicator they show for a moment over the finished frame:
 // M mutes and unmutes, - and = (keypad - and +) turn the effects down and up,
 // [ and ] the music.
-#include "platform/data_paths.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -48,10 +47,9 @@ void DrawTile(SDL_Renderer* renderer, int tile, int x, int y) {
 
 void LoadIndicator() {
   framesLeft = 0;
-  SDL_Surface* surface = SDL_LoadBMP(DataPath("./data/indicator.bmp"));
+  // Checked and keyed as every picture of the game is: black see-through.
+  SDL_Surface* surface = LoadKeyedSurface("./data/indicator.bmp");
   if (surface == nullptr) return;
-  // Black is see-through in every picture of the game.
-  SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 0, 0));
   art = SDL_CreateTextureFromSurface(Renderer(), surface);
   SDL_FreeSurface(surface);
   if (art == nullptr) return;

@@ -7,9 +7,12 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "sim/decimal.h"
 #include "sim/state_json.h"
 
 namespace {
+
+using sim::ParseDecimal;
 
 // One header line: its name as written after "# ", and where its value goes.
 enum class Value { Format, Game, Seed, FirstFrame, Frames, Score, StateHash };
@@ -28,16 +31,6 @@ constexpr HeaderLine kHeaderLines[] = {
     {"score", Value::Score, "# score NUMBER"},
     {"state hash", Value::StateHash, "# state hash 0x followed by 16 hex digits"},
 };
-
-template <typename T>
-bool ParseDecimal(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
 bool ParseHash(std::string_view text, std::uint64_t& hash) {
   if (text.size() != 18 || !text.starts_with("0x")) return false;

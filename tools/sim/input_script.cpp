@@ -1,9 +1,9 @@
 #include "sim/input_script.h"
 
-#include <charconv>
 #include <limits>
 
 #include "platform/platform.h"
+#include "sim/decimal.h"
 
 namespace sim {
 namespace {
@@ -32,12 +32,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 bool ParseCount(std::string_view word, std::int64_t& count) {
-  for (char c : word) {
-    if (c < '0' || c > '9') return false;
-  }
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), count);
-  return ec == std::errc() && end == word.data() + word.size() && count >= 1 &&
-         count <= kMaxRunFrames;
+  return ParseDecimal(word, count) && count >= 1 && count <= kMaxRunFrames;
 }
 
 // Applies one key letter; false if the letter is not a key.

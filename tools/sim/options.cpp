@@ -1,26 +1,12 @@
 #include "sim/options.h"
 
-#include <charconv>
 #include <limits>
 #include <set>
 #include <string_view>
 
+#include "sim/decimal.h"
+
 namespace sim {
-namespace {
-
-// Plain decimal digits only: no sign, no spaces, no base prefix, so a typo
-// never passes as some other number.
-template <typename T>
-bool ParseDecimal(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
 
 const char* UsageText() {
   return "Usage: corvanet-sim [options]\n"

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "platform/platform.h"
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ struct Letter {
 constexpr Letter kLetters[] = {{'U', kPadUp}, {'D', kPadDown}, {'L', kPadLeft}, {'R', kPadRight},
                                {'Z', kPadZ},  {'X', kPadX},    {'Q', kPadQ}};
 
-std::string Written(const sim::InputScript& script) {
+std::string Written(const InputScript& script) {
   std::string text;
-  for (const sim::ScriptRun& run : script.runs) {
+  for (const ScriptRun& run : script.runs) {
     std::string keys;
     for (const Letter& l : kLetters) {
       if ((run.input.padBits & l.bit) != 0) keys += l.letter;
@@ -39,9 +39,9 @@ std::string Written(const sim::InputScript& script) {
   return text;
 }
 
-bool SameRuns(const sim::InputScript& a, const sim::InputScript& b) {
+bool SameRuns(const InputScript& a, const InputScript& b) {
   return std::equal(a.runs.begin(), a.runs.end(), b.runs.begin(), b.runs.end(),
-                    [](const sim::ScriptRun& x, const sim::ScriptRun& y) {
+                    [](const ScriptRun& x, const ScriptRun& y) {
                       return x.count == y.count && x.input == y.input;
                     });
 }
@@ -50,11 +50,11 @@ bool SameRuns(const sim::InputScript& a, const sim::InputScript& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  sim::InputScript script;
+  InputScript script;
   script.runs.push_back({7, {kPadZ, false, false}});
-  const sim::InputScript untouched = script;
+  const InputScript untouched = script;
   std::string error;
-  if (!sim::ParseInputScript(text, kSource, script, error)) {
+  if (!ParseInputScript(text, kSource, script, error)) {
     fuzz::Check(error.rfind(std::string(kSource) + ":", 0) == 0, "the message does not name the script");
     fuzz::Check(error.find('\n') == std::string::npos, "the message is not one line");
     fuzz::Check(SameRuns(script, untouched), "a refused script changed the one passed in");
@@ -62,24 +62,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::int64_t total = 0;
-  for (const sim::ScriptRun& run : script.runs) {
+  for (const ScriptRun& run : script.runs) {
     fuzz::Check(run.count >= 1 && run.count <= 2147483647, "a count out of range was taken");
     total += run.count;
   }
   fuzz::Check(script.Length() == total, "the length is not the sum of the counts");
 
-  sim::InputScript again;
-  fuzz::Check(sim::ParseInputScript(Written(script), kSource, again, error), "a written script was refused");
+  InputScript again;
+  fuzz::Check(ParseInputScript(Written(script), kSource, again, error), "a written script was refused");
   fuzz::Check(SameRuns(script, again), "a written script read back differently");
 
   // The first frames as the cursor hands them out, and what comes after.
-  sim::ScriptCursor cursor(script);
+  ScriptCursor cursor(script);
   std::int64_t handed = 0;
-  for (const sim::ScriptRun& run : script.runs) {
+  for (const ScriptRun& run : script.runs) {
     for (std::int64_t i = 0; i < run.count && handed < 4096; ++i, ++handed) {
       fuzz::Check(cursor.Next() == run.input, "the cursor handed out another input");
     }
   }
-  if (handed == total) fuzz::Check(cursor.Next() == sim::FrameInput{}, "something held past the end");
+  if (handed == total) fuzz::Check(cursor.Next() == FrameInput{}, "something held past the end");
   return 0;
 }

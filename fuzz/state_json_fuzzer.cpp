@@ -18,7 +18,7 @@
 #include "platform/platform.h"
 #include "sim/events.h"
 #include "sim/simulation.h"
-#include "sim/state_json.h"
+#include "replay/state_json.h"
 
 namespace {
 
@@ -54,26 +54,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   sim::Session session(1);
   GameState& state = session.State();
-  const std::string start = sim::StateText(state);
+  const std::string start = StateText(state);
   std::string error;
-  if (!sim::ApplyState(fields, state, error)) {
+  if (!ApplyState(fields, state, error)) {
     fuzz::Check(!error.empty(), "a refused state without a message");
-    fuzz::Check(sim::StateText(state) == start, "a refused state changed the state");
+    fuzz::Check(StateText(state) == start, "a refused state changed the state");
     return 0;
   }
 
-  const std::string dumped = sim::StateText(state);
+  const std::string dumped = StateText(state);
   auto copy = std::make_unique<GameState>();
   InitGameState(*copy);
-  fuzz::Check(sim::ApplyState(nlohmann::json::parse(dumped), *copy, error),
+  fuzz::Check(ApplyState(nlohmann::json::parse(dumped), *copy, error),
               ("a dump was refused as a state: " + error).c_str());
-  fuzz::Check(sim::StateText(*copy) == dumped, "a dump did not reproduce the state");
+  fuzz::Check(StateText(*copy) == dumped, "a dump did not reproduce the state");
 
   if (!session.Begin(true)) return 0;
   const std::uint8_t keys = size > 0 ? data[size - 1] : 0;
   std::vector<headless::Call> calls;
   for (int frame = 0; frame < kFrames; ++frame) {
-    sim::FrameInput input;
+    FrameInput input;
     input.padBits = PadBits(keys, frame);
     const bool goOn = session.Frame(input, calls);
     const std::string line =

@@ -5,8 +5,8 @@
 #include "replay/replay_file.h"
 #include "replay/replay_text.h"
 
-void ReplayRecorder::AddFrame(const sim::FrameInput& input) {
-  sim::FrameInput kept = input;
+void ReplayRecorder::AddFrame(const FrameInput& input) {
+  FrameInput kept = input;
   kept.padBits &= kReplayPadBits;
   if (!script_.runs.empty() && script_.runs.back().input == kept) {
     ++script_.runs.back().count;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 #include "state/game_state.h"
 
 // The pad bits the game reads, and so all a replay keeps of them.
@@ -22,7 +22,7 @@ class ReplayRecorder {
   explicit ReplayRecorder(std::uint32_t seed) : seed_(seed) {}
 
   // Before each frame runs: what it will read.
-  void AddFrame(const sim::FrameInput& input);
+  void AddFrame(const FrameInput& input);
 
   // The frame just added began a game.
   void MarkGameStart();
@@ -34,7 +34,7 @@ class ReplayRecorder {
 
  private:
   std::uint32_t seed_;
-  sim::InputScript script_;
+  InputScript script_;
   std::int64_t frames_ = 0;
   std::int64_t gameStart_ = -1;  // no game yet
 };

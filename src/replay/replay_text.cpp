@@ -7,12 +7,10 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "sim/decimal.h"
-#include "sim/state_json.h"
+#include "replay/decimal.h"
+#include "replay/state_json.h"
 
 namespace {
-
-using sim::ParseDecimal;
 
 // One header line: its name as written after "# ", and where its value goes.
 enum class Value { Format, Game, Seed, FirstFrame, Frames, Score, StateHash };
@@ -47,7 +45,7 @@ std::string Located(std::string_view source, int line, std::string_view problem)
 }
 
 // The script's keys as the input script writes them, in the order it lists them.
-std::string Keys(const sim::FrameInput& input) {
+std::string Keys(const FrameInput& input) {
   constexpr struct {
     std::uint32_t bit;
     char letter;
@@ -84,7 +82,7 @@ const char* GameVersion() { return CORVANET_VERSION; }
 
 std::uint64_t StateHash(const GameState& state) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const unsigned char c : sim::StateText(state)) {
+  for (const unsigned char c : StateText(state)) {
     hash ^= c;
     hash *= 0x100000001b3ull;
   }
@@ -97,7 +95,7 @@ std::string HashText(std::uint64_t hash) {
   return text;
 }
 
-std::string ReplayText(const ReplayHeader& header, const sim::InputScript& script) {
+std::string ReplayText(const ReplayHeader& header, const InputScript& script) {
   std::string text;
   text += "# corvanet replay " + std::to_string(kReplayFormat) + "\n";
   text += "# game " + header.game + "\n";
@@ -106,7 +104,7 @@ std::string ReplayText(const ReplayHeader& header, const sim::InputScript& scrip
   text += "# frames " + std::to_string(header.frames) + "\n";
   text += "# score " + std::to_string(header.score) + "\n";
   text += "# state hash " + HashText(header.stateHash) + "\n";
-  for (const sim::ScriptRun& run : script.runs) {
+  for (const ScriptRun& run : script.runs) {
     text += std::to_string(run.count) + " " + Keys(run.input) + "\n";
   }
   return text;
@@ -152,7 +150,7 @@ bool ParseReplay(std::string_view text, std::string_view source, Replay& replay,
     }
   }
   // The header is comments to the script, so the lines keep their numbers.
-  if (!sim::ParseInputScript(text, source, parsed.script, error)) return false;
+  if (!ParseInputScript(text, source, parsed.script, error)) return false;
   replay = std::move(parsed);
   return true;
 }

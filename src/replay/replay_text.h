@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 #include "state/game_state.h"
 
 // Bumped whenever a replay written before could be read differently.
@@ -36,7 +36,7 @@ struct ReplayHeader {
 
 struct Replay {
   ReplayHeader header;
-  sim::InputScript script;
+  InputScript script;
 };
 
 // The version this build of the game writes into its replays.
@@ -50,7 +50,7 @@ std::uint64_t StateHash(const GameState& state);
 std::string HashText(std::uint64_t hash);
 
 // The whole file: header, then the script's runs one a line.
-std::string ReplayText(const ReplayHeader& header, const sim::InputScript& script);
+std::string ReplayText(const ReplayHeader& header, const InputScript& script);
 
 // Reads a whole replay. `source` names it in error messages ("file:line: ...").
 // The header must be the first seven lines exactly as ReplayText writes them,

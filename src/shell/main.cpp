@@ -48,7 +48,7 @@ void PlaySession(std::uint32_t seed) {
     // once and held for the game's own reading. Escape is the game's own to
     // read (a tap counts once): it ends the run before its frame, and a game
     // it cuts short is not kept, so no kept frame holds it.
-    sim::FrameInput input;
+    FrameInput input;
     input.padBits = ReadPadBits();
     HoldPadBits(input.padBits);
     recorder.AddFrame(input);
@@ -68,7 +68,7 @@ void PlaySession(std::uint32_t seed) {
 // game falls to its game-over screen, which stays until Escape.
 void WatchReplay(const Replay& replay) {
   const ReplayHeader& header = replay.header;
-  sim::ScriptCursor cursor(replay.script);
+  ScriptCursor cursor(replay.script);
   std::int64_t frame = 0;
   bool paused = false;
   bool xWasDown = false;
@@ -89,7 +89,7 @@ void WatchReplay(const Replay& replay) {
     // unheard; from there one frame shown at a time, or one in four at speed.
     const int steps = frame < header.firstFrame ? 1 : IsKeyDown(kKeyTab) != 0 ? 4 : 1;
     for (int step = 0; step < steps; ++step, ++frame) {
-      const sim::FrameInput input = frame < header.frames ? cursor.Next() : sim::FrameInput{};
+      const FrameInput input = frame < header.frames ? cursor.Next() : FrameInput{};
       if (input.escapeDown) return;
       SetFrameOutput(frame < header.firstFrame ? FrameOutput::Skipped
                      : step + 1 < steps        ? FrameOutput::Unseen

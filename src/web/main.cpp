@@ -16,7 +16,7 @@
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "shell/run_frame.h"
-#include "sim/state_json.h"
+#include "replay/state_json.h"
 #include "web/page.h"
 
 namespace {
@@ -55,7 +55,7 @@ void Begin() {
   if (char* fields = corvanet_page_text("state")) {
     const nlohmann::json parsed = nlohmann::json::parse(fields, nullptr, false);
     std::string error;
-    if (parsed.is_object()) sim::ApplyState(parsed, state, error);
+    if (parsed.is_object()) ApplyState(parsed, state, error);
     std::free(fields);
   }
   stepper = MakeRefreshStepper(kTicksPerSecond);
@@ -90,7 +90,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double corvanet_frames_run() { return framesRun; }
 
 EMSCRIPTEN_KEEPALIVE char* corvanet_state_text() {
-  const std::string text = sim::StateText(state);
+  const std::string text = StateText(state);
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
   return out;

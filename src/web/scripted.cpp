@@ -14,8 +14,8 @@
 #include "platform/platform.h"
 #include "platform/web/web_internal.h"
 #include "shell/run_frame.h"
-#include "sim/input_script.h"
-#include "sim/state_json.h"
+#include "replay/input_script.h"
+#include "replay/state_json.h"
 #include "web/page.h"
 
 namespace {
@@ -28,7 +28,7 @@ char* Copied(const std::string& text) {
 
 // As the simulator's --state: the fields are written after start-up, before
 // the PumpMessages that precedes the first frame. Empty text writes nothing.
-std::string Run(std::uint32_t seed, const sim::InputScript& script, std::int64_t frames,
+std::string Run(std::uint32_t seed, const InputScript& script, std::int64_t frames,
                 const nlohmann::json& fields) {
   web_backend::SetDrawingOn(false);
   web_backend::SetSoundOn(false);
@@ -41,15 +41,15 @@ std::string Run(std::uint32_t seed, const sim::InputScript& script, std::int64_t
   InitPlatform();
   StartUp(*state, *assets, seed);
   std::string error;
-  if (!sim::ApplyState(fields, *state, error)) {
+  if (!ApplyState(fields, *state, error)) {
     ShutdownPlatform();
     web_backend::SetScriptedInput(false);
     return "error: state: " + error;
   }
   if (PumpMessages() == 0) {
-    sim::ScriptCursor cursor(script);
+    ScriptCursor cursor(script);
     for (std::int64_t frame = 0; frame < frames; ++frame) {
-      const sim::FrameInput input = cursor.Next();
+      const FrameInput input = cursor.Next();
       web_backend::SetScriptedFrame(input.padBits, input.escapeDown);
       // A closed window stays closed, so only the frame that closes it sets it.
       if (input.closeWindow) web_backend::MarkClosed();
@@ -58,7 +58,7 @@ std::string Run(std::uint32_t seed, const sim::InputScript& script, std::int64_t
   }
   ShutdownPlatform();
   web_backend::SetScriptedInput(false);
-  return sim::StateText(*state);
+  return StateText(*state);
 }
 
 }  // namespace
@@ -74,9 +74,9 @@ EMSCRIPTEN_KEEPALIVE char* corvanet_run_script(double seed, const char* text, do
   if (seed < 0 || seed > 4294967295.0 || seed != static_cast<double>(static_cast<std::uint64_t>(seed))) {
     return Copied("error: the seed must be a whole number 0..4294967295");
   }
-  sim::InputScript script;
+  InputScript script;
   std::string error;
-  if (!sim::ParseInputScript(text != nullptr ? text : "", "script", script, error)) {
+  if (!ParseInputScript(text != nullptr ? text : "", "script", script, error)) {
     return Copied("error: " + error);
   }
   nlohmann::json fields = nlohmann::json::object();

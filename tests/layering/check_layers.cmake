@@ -14,10 +14,11 @@ set(allowed_player   platform state player)
 set(allowed_loot     platform state loot)
 set(allowed_enemies  platform state enemies player loot)
 set(allowed_storage  storage)
-# Replays are outside the rules: they see the state, the player's folders and
-# the simulator's script and state text (tools/sim/), and nothing of the game
-# includes them: only the program (main.cpp) and the simulator do.
-set(allowed_replay   platform state storage replay sim)
+# Replays are outside the rules: they see the state (and the kinds' table, to
+# write and check a state's text), the player's folders and nothing of the
+# game's rules; nothing of the game includes them: only the program
+# (main.cpp), the page and the simulator do.
+set(allowed_replay   platform state enemies storage replay)
 set(allowed_settings settings storage)
 set(allowed_platform platform)
 
@@ -35,7 +36,7 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     set(included ${CMAKE_MATCH_1})
-    if(included STREQUAL "replay" AND NOT folder STREQUAL "replay" AND NOT source STREQUAL "shell/main.cpp")
+    if(included STREQUAL "replay" AND NOT folder MATCHES "^(replay|web)$" AND NOT source STREQUAL "shell/main.cpp")
       string(APPEND problems "  src/${source}: ${line} (replays are outside the rules)\n")
     endif()
     if(NOT DEFINED allowed_${folder})

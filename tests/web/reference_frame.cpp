@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "shell/run_frame.h"
-#include "sim/state_json.h"
+#include "replay/state_json.h"
 
 namespace {
 GameState state;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   if (argc == 5) {
     const nlohmann::json fields = nlohmann::json::parse(argv[4], nullptr, false);
     std::string error;
-    if (!fields.is_object() || !sim::ApplyState(fields, state, error)) {
+    if (!fields.is_object() || !ApplyState(fields, state, error)) {
       std::fprintf(stderr, "bad state: %s\n", error.c_str());
       return 2;
     }

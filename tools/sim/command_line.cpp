@@ -8,11 +8,11 @@
 #include "state/game_state.h"
 #include "sim/events.h"
 #include "sim/files.h"
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 #include "sim/options.h"
 #include "sim/replay_check.h"
 #include "sim/simulation.h"
-#include "sim/state_json.h"
+#include "replay/state_json.h"
 
 namespace sim {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "sim/decimal.h"
+#include "replay/decimal.h"
 
 namespace sim {
 

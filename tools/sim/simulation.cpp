@@ -3,7 +3,7 @@
 #include "platform/platform.h"
 #include "replay/recorder.h"
 #include "shell/run_frame.h"
-#include "sim/state_json.h"
+#include "replay/state_json.h"
 
 namespace sim {
 

@@ -16,7 +16,7 @@
 #include "shell/run_frame.h"
 #include "state/asset_table.h"
 #include "state/game_state.h"
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 
 namespace sim {
 
@@ -24,7 +24,7 @@ namespace sim {
 // it between frames:
 //
 //   sim::Session session(seed);
-//   sim::ApplyState(fields, session.State(), error);  // optional
+//   ApplyState(fields, session.State(), error);  // optional
 //   if (session.Begin(/*draws=*/true)) {
 //     while (session.Frame(input, calls)) { ... }
 //   }

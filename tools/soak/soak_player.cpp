@@ -38,8 +38,8 @@ std::uint32_t BandDirections(int band) {
   }
 }
 
-sim::FrameInput Player::Next(const GameState& state) {
-  sim::FrameInput input;
+FrameInput Player::Next(const GameState& state) {
+  FrameInput input;
   if (state.scene == Title) {
     input = OnTitle();
   } else if (state.scene == GameOver) {
@@ -55,8 +55,8 @@ sim::FrameInput Player::Next(const GameState& state) {
   return input;
 }
 
-sim::FrameInput Player::OnTitle() {
-  sim::FrameInput input;
+FrameInput Player::OnTitle() {
+  FrameInput input;
   // A press needs Z up the frame before; now and then the title just waits.
   if (zHeld_ || dice_.OneIn(8)) return input;
   input.padBits = kPadZ | BandDirections(band_);
@@ -65,7 +65,7 @@ sim::FrameInput Player::OnTitle() {
   return input;
 }
 
-sim::FrameInput Player::InPlay(const GameState& state) {
+FrameInput Player::InPlay(const GameState& state) {
   if (--directionsLeft_ <= 0) {
     directionsLeft_ = 1 + dice_.Below(12);
     directions_ = 0;
@@ -84,7 +84,7 @@ sim::FrameInput Player::InPlay(const GameState& state) {
       zLeft_ = hold.shortest + dice_.Below(hold.longest - hold.shortest + 1);
     }
   }
-  sim::FrameInput input;
+  FrameInput input;
   input.padBits = directions_ | (zHeld_ ? kPadZ : 0u);
   // Q does nothing in play, but a player's fingers find it.
   if (dice_.OneIn(500)) input.padBits |= kPadQ;
@@ -93,8 +93,8 @@ sim::FrameInput Player::InPlay(const GameState& state) {
   return input;
 }
 
-sim::FrameInput Player::WhilePaused() {
-  sim::FrameInput input;
+FrameInput Player::WhilePaused() {
+  FrameInput input;
   if (pauseLeft_ < 0) {
     // Mostly short breaks; one in twenty a long one, while the shots and
     // coins in flight keep moving and are never culled.
@@ -110,8 +110,8 @@ sim::FrameInput Player::WhilePaused() {
   return input;
 }
 
-sim::FrameInput Player::OnGameOver() {
-  sim::FrameInput input;
+FrameInput Player::OnGameOver() {
+  FrameInput input;
   if (!dice_.OneIn(4)) input.padBits = kPadZ;
   return input;
 }

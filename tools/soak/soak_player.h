@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "state/game_state.h"
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 
 namespace soak {
 
@@ -35,16 +35,16 @@ class Player {
   explicit Player(std::uint64_t seed) : dice_(seed) {}
 
   // What to hold during the next frame, given the state the last one left.
-  sim::FrameInput Next(const GameState& state);
+  FrameInput Next(const GameState& state);
 
   // The band the next game started from the title will begin at.
   int NextBand() const { return band_; }
 
  private:
-  sim::FrameInput OnTitle();
-  sim::FrameInput InPlay(const GameState& state);
-  sim::FrameInput WhilePaused();
-  sim::FrameInput OnGameOver();
+  FrameInput OnTitle();
+  FrameInput InPlay(const GameState& state);
+  FrameInput WhilePaused();
+  FrameInput OnGameOver();
 
   Dice dice_;
   int band_ = 0;

@@ -25,7 +25,7 @@ class ScriptWriter {
 
   bool Failed() const { return out_.is_open() && !out_; }
 
-  void Add(const sim::FrameInput& input) {
+  void Add(const FrameInput& input) {
     if (!out_.is_open()) return;
     if (count_ > 0 && input == last_) {
       ++count_;
@@ -53,7 +53,7 @@ class ScriptWriter {
   }
 
   std::ofstream out_;
-  sim::FrameInput last_;
+  FrameInput last_;
   std::int64_t count_ = 0;
 };
 
@@ -163,7 +163,7 @@ SoakReport RunSoak(const SoakOptions& options) {
         ++report.longGames;
       }
       *before = state;
-      const sim::FrameInput input = player.Next(state);
+      const FrameInput input = player.Next(state);
       script.Add(input);
       const bool goOn = session.Frame(input, calls);
       ++report.frames;

@@ -18,7 +18,7 @@
 
 #include "platform/platform.h"
 #include "sim/simulation.h"
-#include "sim/state_json.h"
+#include "replay/state_json.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -158,20 +158,20 @@ TEST_P(EdgeOfTheState, TakesWhatPlayReachesAndRefusesOneStepBeyond) {
   {
     sim::Session session(1);
     std::string error;
-    EXPECT_TRUE(sim::ApplyState(bound.reached, session.State(), error)) << error;
+    EXPECT_TRUE(ApplyState(bound.reached, session.State(), error)) << error;
     ASSERT_TRUE(session.Begin(true));
     std::vector<headless::Call> calls;
-    sim::FrameInput input;
+    FrameInput input;
     input.padBits = kPadUp | kPadDown | kPadLeft | kPadRight | kPadZ;
     for (int frame = 0; frame < 3; ++frame) session.Frame(input, calls);
   }
   sim::Session session(1);
-  const std::string before = sim::StateText(session.State());
+  const std::string before = StateText(session.State());
   std::string error;
-  EXPECT_FALSE(sim::ApplyState(bound.beyond, session.State(), error));
+  EXPECT_FALSE(ApplyState(bound.beyond, session.State(), error));
   EXPECT_EQ(error.rfind(std::string(bound.named) + ":", 0), 0u) << error;
   EXPECT_NE(error.find("out of range"), std::string::npos) << error;
-  EXPECT_EQ(sim::StateText(session.State()), before);
+  EXPECT_EQ(StateText(session.State()), before);
   std::filesystem::current_path(saved);
 }
 
@@ -193,7 +193,7 @@ class IntegerEdges : public ::testing::TestWithParam<EdgeCase> {
   // of both.
   std::vector<headless::Call> RunFrames(sim::Session& session, const json& state) {
     std::string error;
-    EXPECT_TRUE(sim::ApplyState(state, session.State(), error)) << error;
+    EXPECT_TRUE(ApplyState(state, session.State(), error)) << error;
     std::vector<headless::Call> all;
     if (!session.Begin(true)) return all;
     std::vector<headless::Call> calls;
@@ -229,7 +229,7 @@ TEST(HeartsAtTheTopOfInt, StopAtAThousand) {
   std::filesystem::current_path(work.path());
   sim::Session session(1);
   std::string error;
-  ASSERT_TRUE(sim::ApplyState(With(Playing(), {{"lives", kMax}}), session.State(), error)) << error;
+  ASSERT_TRUE(ApplyState(With(Playing(), {{"lives", kMax}}), session.State(), error)) << error;
   ASSERT_TRUE(session.Begin(true));
   std::vector<headless::Call> calls;
   ASSERT_TRUE(session.Frame({}, calls));

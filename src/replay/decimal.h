@@ -5,7 +5,6 @@
 #include <string_view>
 #include <system_error>
 
-namespace sim {
 
 // Plain decimal digits only: no sign, no spaces, no base prefix, so a typo
 // never passes as some other number. False too when the value does not fit T.
@@ -19,4 +18,3 @@ bool ParseDecimal(std::string_view text, T& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-}  // namespace sim

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
 
 // What the backend answers during one frame.
 struct FrameInput {
@@ -57,4 +56,3 @@ class ScriptCursor {
   std::int64_t usedInRun_ = 0;
 };
 
-}  // namespace sim

@@ -10,7 +10,6 @@
 
 #include "state/game_state.h"
 
-namespace sim {
 
 // Writes the fields `fields` lists, and nothing else: a pool entry writes only
 // the record fields it names into the slot it names. Int fields take integral
@@ -31,4 +30,3 @@ nlohmann::ordered_json DumpState(const GameState& state);
 // newline. The same state always gives the same bytes.
 std::string StateText(const GameState& state);
 
-}  // namespace sim

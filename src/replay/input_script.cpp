@@ -1,11 +1,10 @@
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 
 #include <limits>
 
 #include "platform/platform.h"
-#include "sim/decimal.h"
+#include "replay/decimal.h"
 
-namespace sim {
 namespace {
 
 // A run longer than this is surely a typo; it also keeps the total of any
@@ -125,4 +124,3 @@ FrameInput ScriptCursor::Next() {
   return script_.runs[run_].input;
 }
 
-}  // namespace sim

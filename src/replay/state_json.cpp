@@ -1,4 +1,4 @@
-#include "sim/state_json.h"
+#include "replay/state_json.h"
 
 #include <cstdint>
 #include <limits>
@@ -11,7 +11,6 @@
 
 #include "enemies/kinds.h"
 
-namespace sim {
 namespace {
 
 using nlohmann::json;
@@ -453,4 +452,3 @@ std::string StateText(const GameState& state) {
   return text;
 }
 
-}  // namespace sim

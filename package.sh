@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh dpkg-dev file
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=OFF >/dev/null
-cmake --build build --target corvanet install_files -j"$(nproc)"
+cmake --preset package >/dev/null
+cmake --build --preset package -j"$(nproc)"
 cd build
 cpack -G DEB

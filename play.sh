@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=OFF >/dev/null
-cmake --build build --target corvanet -j"$(nproc)"
+# build/ is shared with test.sh and package.sh (CMakePresets.json), with the
+# same compiler flags, so going between them rebuilds nothing.
+cmake --preset play >/dev/null
+cmake --build --preset play -j"$(nproc)"
 exec ./build/corvanet

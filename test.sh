@@ -15,13 +15,12 @@ source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxt
 ./web.sh
 # The browser tests' driver; it talks to Debian's Chromium and downloads none.
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON \
-  -DCORVANET_WEB_TESTS=ON >/dev/null
-cmake --build build -j"$(nproc)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=ON -DCORVANET_WERROR=ON \
-  -DCORVANET_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$(nproc)" --target corvanet_reliability_tests corvanet-soak \
-  record_file_replay input_script_replay state_json_replay sdl_assets_replay
+# The presets (CMakePresets.json): build/ as play.sh and package.sh use it,
+# with the tests added; build-asan/ for the reliability group.
+cmake --preset test >/dev/null
+cmake --build --preset test -j"$(nproc)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$(nproc)"
 
 ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" -LE damaged-data
 # Each damaged-data case mostly waits on its game, on an X server of its own,

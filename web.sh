@@ -27,10 +27,12 @@ if [[ ! -f "$package/data/tunes.json" || "$(cat "$out/tunes.stamp" 2>/dev/null)"
   echo "$stamp" >"$out/tunes.stamp"
 fi
 
-emcmake cmake -S src/web -B "$out/obj" -DCMAKE_BUILD_TYPE=Release \
-  -DCORVANET_PACKAGE_DIR="$PWD/$package" >/dev/null
-cmake --build "$out/obj" -j"$(nproc)"
-cp "$out/obj/corvanet.js" "$out/obj/corvanet.wasm" "$out/obj/corvanet.data" src/web/page/index.html "$out/"
+# The `web` preset (CMakePresets.json): the main CMakeLists.txt under
+# Emscripten, building into $out/build from the same source lists.
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$(nproc)"
+built=$out/build/src/app/web
+cp "$built/corvanet.js" "$built/corvanet.wasm" "$built/corvanet.data" src/app/web/index.html "$out/"
 
 weight=$(cat "$out/index.html" "$out/corvanet.js" "$out/corvanet.wasm" "$out/corvanet.data" | wc -c)
 echo "Page weight: $weight bytes (index.html, corvanet.js, corvanet.wasm, corvanet.data)"

@@ -94,6 +94,14 @@ void HoldPadBits(std::uint32_t bits);
 // ReadPadBits reads the keyboard and the controller again, as it does from the start.
 void ReleasePadBits();
 
+// A frame's input from a script instead of the devices (simulator, page's scripted mode,
+// tests): from now on ReadPadBits answers padBits, IsKeyDown(kKeyEscape) answers escapeDown,
+// and PumpMessages reports the window closed once a call has passed closeWindow = true
+// (a closed window stays closed). Until EndScriptedInput.
+void ScriptFrameInput(std::uint32_t padBits, bool escapeDown, bool closeWindow);
+// The devices are read again, as from the start.
+void EndScriptedInput();
+
 // ---- Random numbers (shared by every backend) -------------------------------
 
 // Seeds the one generator. The game never seeds itself: the entry point passes

@@ -3,46 +3,77 @@
 #
 #   cmake -DSOURCE_DIR=<repository> -P tests/layering/check_layers.cmake
 #
-# A quoted include names its folder first ("state/game_state.h"). Each
-# folder below may include only the folders on its line; shell/, the top,
-# may include anything. Beneath everything, platform/ includes nothing of the
-# game, and only src/platform/ sees SDL.
+# A quoted include names its folder first ("state/game_state.h"); a backend's
+# own headers and the page's count as folders of their own
+# ("platform/sdl/...", "app/web/..."). Each folder may include only the folders
+# on its line. A file in a folder with no line here, or an include naming no
+# folder of src/ (the tools' or the tests' headers), fails too.
 cmake_minimum_required(VERSION 3.25)
 
-set(allowed_state    platform state)
-set(allowed_player   platform state player)
-set(allowed_loot     platform state loot)
-set(allowed_enemies  platform state enemies player loot)
-set(allowed_storage  storage)
-# Replays are outside the rules: they see the state (and the kinds' table, to
-# write and check a state's text), the player's folders and nothing of the
-# game's rules; nothing of the game includes them: only the program
-# (main.cpp), the page and the simulator do.
-set(allowed_replay   platform state enemies storage replay)
-set(allowed_settings settings storage)
-set(allowed_platform platform)
+# The game, from the bottom up.
+set(allowed_platform          platform)
+set(allowed_state             platform state)
+set(allowed_player            platform state player)
+set(allowed_loot              platform state loot)
+set(allowed_enemies           platform state enemies player loot)
+set(allowed_storage           storage)
+set(allowed_shell             platform state player enemies loot storage shell)
+# Each backend sees the contract and its own files, never another backend's.
+set(allowed_platform/sdl      platform platform/sdl)
+set(allowed_platform/headless platform platform/headless)
+set(allowed_platform/web      platform platform/web)
+# Outside the rules: the player's settings know nothing of the game; replays
+# see the state (and the kinds' table, to write and check a state's text) and
+# the player's folders; nothing of the game includes either.
+set(allowed_settings          settings storage)
+set(allowed_replay            platform state enemies storage replay)
+# The entry points on top: the desktop program and the session they share,
+# then the page over them; none of them names a backend.
+set(allowed_app               platform state shell storage settings replay app)
+set(allowed_app/web           platform state shell replay app app/web)
+
+# Headers of the system that belong to one backend alone.
+set(backend_headers_platform/sdl "SDL[^/]*\\.h|fluidsynth\\.h|X11/")
+set(backend_headers_platform/web "emscripten")
+
+# The folder a path of src/ (a file, or a quoted include) belongs to.
+function(layer_of path out)
+  string(REGEX MATCH "^[^/]+" top "${path}")
+  if(path MATCHES "^(platform/[^/]+|app/web)/")
+    set(top ${CMAKE_MATCH_1})
+  endif()
+  set(${out} ${top} PARENT_SCOPE)
+endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src
      ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+list(SORT sources)
 set(problems "")
 foreach(source IN LISTS sources)
-  string(REGEX MATCH "^[^/]+" folder ${source})
+  layer_of(${source} folder)
+  if(NOT source MATCHES "/" OR NOT DEFINED allowed_${folder})
+    string(APPEND problems "  src/${source}: a folder with no rule in check_layers.cmake\n")
+    continue()
+  endif()
   file(STRINGS ${SOURCE_DIR}/src/${source} includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
-    if(line MATCHES "<SDL" AND NOT folder STREQUAL "platform")
-      string(APPEND problems "  src/${source}: ${line} (only src/platform/ sees SDL)\n")
-    endif()
-    if(NOT line MATCHES "\"([^/\"]+)/[^\"]*\"")
+    if(line MATCHES "<([^>]+)>")
+      set(header ${CMAKE_MATCH_1})
+      foreach(backend IN ITEMS platform/sdl platform/web)
+        if(header MATCHES "^(${backend_headers_${backend}})" AND NOT folder STREQUAL backend)
+          string(APPEND problems "  src/${source}: ${line} (only src/${backend}/ sees it)\n")
+        endif()
+      endforeach()
       continue()
     endif()
-    set(included ${CMAKE_MATCH_1})
-    if(included STREQUAL "replay" AND NOT folder MATCHES "^(replay|web)$" AND NOT source STREQUAL "shell/main.cpp")
-      string(APPEND problems "  src/${source}: ${line} (replays are outside the rules)\n")
-    endif()
-    if(NOT DEFINED allowed_${folder})
+    if(NOT line MATCHES "\"([^\"]+)\"")
       continue()
     endif()
-    if(NOT included IN_LIST allowed_${folder})
+    set(header ${CMAKE_MATCH_1})
+    layer_of(${header} included)
+    if(NOT header MATCHES "^[^/.]+/" OR NOT DEFINED allowed_${included})
+      string(APPEND problems "  src/${source}: ${line} (names no folder of src/; src/ never includes tools/ or tests/)\n")
+    elseif(NOT included IN_LIST allowed_${folder})
       string(APPEND problems "  src/${source}: ${line} (${folder}/ may include: ${allowed_${folder}})\n")
     endif()
   endforeach()

@@ -1,32 +1,26 @@
 #include "sim/simulation.h"
 
 #include "platform/platform.h"
-#include "replay/recorder.h"
-#include "shell/run_frame.h"
 #include "replay/state_json.h"
 
 namespace sim {
 
-Session::Session(std::uint32_t seed)
-    : state_(std::make_unique<GameState>()), assets_(std::make_unique<AssetTable>()) {
+Session::Session(std::uint32_t seed) {
   headless::Reset();
-  SetWindowedMode(true);
-  SetWindowCaption(kWindowCaption);
   // After Reset the headless backend always starts, so the result needs no check.
-  InitPlatform();
-  StartUp(*state_, *assets_, seed);
+  session_.Start(seed);
 }
 
 Session::~Session() { Finish(); }
 
-bool Session::Begin(bool draws) {
+bool Session::Begin(bool draws, bool keepReplays) {
   if (draws) {
     headless::RecordGroups({headless::OpGroup::Sound, headless::OpGroup::Draw});
   } else {
     headless::RecordGroups({headless::OpGroup::Sound});
   }
   headless::TakeCalls();
-  return PumpMessages() == 0;
+  return session_.Begin(keepReplays);
 }
 
 bool Session::Frame(const FrameInput& input, std::vector<headless::Call>& calls) {
@@ -36,11 +30,7 @@ bool Session::Frame(const FrameInput& input, std::vector<headless::Call>& calls)
 
 bool Session::Frame(const FrameInput& input, std::vector<headless::Call>& calls,
                     FrameOutcome& outcome) {
-  headless::SetPadBits(input.padBits);
-  headless::SetEscapeDown(input.escapeDown);
-  // A closed window stays closed, so only the frame that closes it sets it.
-  if (input.closeWindow) headless::SetWindowClosed(true);
-  const bool goOn = RunFrame(*state_, *assets_, outcome);
+  const bool goOn = session_.ScriptedFrame(input, outcome);
   calls = headless::TakeCalls();
   return goOn;
 }
@@ -49,7 +39,7 @@ void Session::Finish() {
   if (finished_) return;
   finished_ = true;
   headless::RecordNothing();
-  ShutdownPlatform();
+  session_.Finish();
 }
 
 SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& onFrame) {
@@ -57,23 +47,17 @@ SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& on
   Session session(setup.seed);
   result.stateApplied = ApplyState(setup.state, session.State(), result.error);
   if (result.stateApplied) {
-    if (!session.Begin(setup.draws)) {
+    const bool keepReplays = setup.keepReplays && setup.state.empty();
+    if (!session.Begin(setup.draws, keepReplays)) {
       result.loopEnded = true;
     } else {
       ScriptCursor cursor(setup.script);
       std::vector<headless::Call> calls;
-      const bool keepReplays = setup.keepReplays && setup.state.empty();
-      ReplayRecorder recorder(setup.seed);
       for (std::int64_t frame = 0; frame < setup.frames; ++frame) {
-        const FrameInput input = cursor.Next();
         FrameOutcome outcome;
-        if (keepReplays) recorder.AddFrame(input);
-        const bool goOn = session.Frame(input, calls, outcome);
-        const bool gameEnded = outcome.gameLost || outcome.gameQuit;
+        const bool goOn = session.Frame(cursor.Next(), calls, outcome);
         if (outcome.gameStarted) result.gameStarts.push_back(frame);
-        if (gameEnded) result.gameEnds.push_back(frame);
-        if (keepReplays && outcome.gameStarted) recorder.MarkGameStart();
-        if (keepReplays && gameEnded) recorder.EndGame(session.State(), outcome.newRecord);
+        if (outcome.gameLost || outcome.gameQuit) result.gameEnds.push_back(frame);
         ++result.framesRun;
         if (onFrame) onFrame(frame, calls);
         if (!goOn) {

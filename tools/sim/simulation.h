@@ -1,6 +1,6 @@
 // Running the game over the headless backend, exactly as the program's entry
-// point runs it over SDL: window, StartUp, one PumpMessages, then RunFrame
-// until the frames run out or the loop ends.
+// point runs it over SDL: the same Session (src/app/session.h) starts it, runs
+// each frame and keeps each game's replay.
 //
 // The backend is one per process, so only one Session may exist at a time.
 #pragma once
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "platform/headless/headless.h"
 #include "shell/run_frame.h"
 #include "state/asset_table.h"
@@ -38,13 +39,14 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  GameState& State() { return *state_; }
-  const AssetTable& Assets() const { return *assets_; }
+  GameState& State() { return session_.State(); }
+  const AssetTable& Assets() const { return session_.Assets(); }
 
   // Records the sound calls, and the drawing calls too if `draws`, from now
-  // on, then pumps messages once as the entry point does before its loop.
+  // on, then pumps messages once as the entry point does before its loop;
+  // with `keepReplays` each game that ends is written out as the program does.
   // Returns false if the window already reports closed: no frame may run.
-  bool Begin(bool draws);
+  bool Begin(bool draws, bool keepReplays = false);
 
   // Runs one frame with this input and hands back the calls recorded during
   // it. Returns false when the loop ends at this frame (Escape at its top, or
@@ -57,8 +59,7 @@ class Session {
   void Finish();
 
  private:
-  std::unique_ptr<GameState> state_;
-  std::unique_ptr<AssetTable> assets_;
+  ::Session session_;
   bool finished_ = false;
 };
 

@@ -17,6 +17,7 @@ std::string mappingFile;
 bool keyDown[SDL_NUM_SCANCODES];
 bool keyTapped[SDL_NUM_SCANCODES];
 bool escapeTapped = false;
+int scriptedEscape = -1;  // ScriptEscape's answer, or -1 for the keyboard's
 bool buttonTapped[SDL_CONTROLLER_BUTTON_MAX];
 
 // What HoldPadBits fixed ReadPadBits' answer to, while `held`.
@@ -147,6 +148,8 @@ void HandleControllerEvent(const SDL_Event& event) {
 
 bool ControllerIsOpen() { return controller != nullptr; }
 
+void ScriptEscape(int down) { scriptedEscape = down; }
+
 }  // namespace sdl_backend
 
 using namespace sdl_backend;
@@ -156,6 +159,7 @@ void SetControllerMappingFile(const char* path) { mappingFile = path != nullptr 
 int IsKeyDown(int scanCode) {
   if (scanCode == kKeyTab) return keyDown[SDL_SCANCODE_TAB] ? 1 : 0;
   if (scanCode != kKeyEscape) return 0;
+  if (scriptedEscape >= 0) return scriptedEscape;
   const bool down = keyDown[SDL_SCANCODE_ESCAPE] || escapeTapped;
   escapeTapped = false;
   return down ? 1 : 0;

@@ -43,6 +43,11 @@ void FollowWindowSize();
 bool FramesDrawn();
 bool FramesHeard();
 
+// ---- input.cpp
+// IsKeyDown(kKeyEscape) answers `down` (0 or 1) instead of the keyboard;
+// -1 reads the keyboard again.
+void ScriptEscape(int down);
+
 // ---- events.cpp
 void ResetEvents();
 // The window is gone by other means than its close button; PumpMessages

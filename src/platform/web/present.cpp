@@ -1,6 +1,6 @@
 // Showing the back buffer on the page's canvas. Nothing here waits: a browser
 // page must hand control back after every frame, so the pace comes from the
-// page's animation-frame driver (src/web/main.cpp), not from PresentFrame.
+// page's animation-frame driver (src/app/web/main.cpp), not from PresentFrame.
 #include "platform/platform.h"
 #include "platform/web/web_internal.h"
 
@@ -15,7 +15,14 @@ bool FramesHeard() { return output != FrameOutput::Skipped; }
 
 }  // namespace web_backend
 
-void SetFrameOutput(FrameOutput chosen) { web_backend::output = chosen; }
+// Frames not shown draw nothing at all, so they run as fast as the logic goes;
+// and a start while frames are skipped (the page's scripted mode) opens no
+// sound, since nothing of that run is heard.
+void SetFrameOutput(FrameOutput chosen) {
+  web_backend::output = chosen;
+  web_backend::SetDrawingOn(chosen == FrameOutput::Shown);
+  web_backend::SetSoundOn(chosen != FrameOutput::Skipped);
+}
 
 void SelectBackBuffer() {}
 

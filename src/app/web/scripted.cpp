@@ -3,20 +3,16 @@
 // frame per scripted input) but as fast as the game logic goes, drawing and
 // sounding nothing. The final state comes back as the simulator's dump, made
 // by the same code, so the page and corvanet-sim can be compared byte for byte.
-#include <emscripten.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include "app/session.h"
+#include "app/web/page.h"
 #include "platform/platform.h"
-#include "platform/web/web_internal.h"
-#include "shell/run_frame.h"
 #include "replay/input_script.h"
 #include "replay/state_json.h"
-#include "web/page.h"
 
 namespace {
 
@@ -30,35 +26,22 @@ char* Copied(const std::string& text) {
 // the PumpMessages that precedes the first frame. Empty text writes nothing.
 std::string Run(std::uint32_t seed, const InputScript& script, std::int64_t frames,
                 const nlohmann::json& fields) {
-  web_backend::SetDrawingOn(false);
-  web_backend::SetSoundOn(false);
-  web_backend::SetScriptedInput(true);
-  web_backend::ResetClosed();
-  auto state = std::make_unique<GameState>();
-  auto assets = std::make_unique<AssetTable>();
-  SetWindowedMode(true);
-  SetWindowCaption(kWindowCaption);
-  InitPlatform();
-  StartUp(*state, *assets, seed);
+  // Nothing of the run is seen or heard, so it goes as fast as the logic does.
+  SetFrameOutput(FrameOutput::Skipped);
+  Session session;
+  session.Start(seed);
   std::string error;
-  if (!ApplyState(fields, *state, error)) {
-    ShutdownPlatform();
-    web_backend::SetScriptedInput(false);
-    return "error: state: " + error;
-  }
-  if (PumpMessages() == 0) {
+  const bool applied = ApplyState(fields, session.State(), error);
+  if (applied && session.Begin(/*keepReplays=*/false)) {
     ScriptCursor cursor(script);
+    FrameOutcome outcome;
     for (std::int64_t frame = 0; frame < frames; ++frame) {
-      const FrameInput input = cursor.Next();
-      web_backend::SetScriptedFrame(input.padBits, input.escapeDown);
-      // A closed window stays closed, so only the frame that closes it sets it.
-      if (input.closeWindow) web_backend::MarkClosed();
-      if (!RunFrame(*state, *assets)) break;
+      if (!session.ScriptedFrame(cursor.Next(), outcome)) break;
     }
   }
-  ShutdownPlatform();
-  web_backend::SetScriptedInput(false);
-  return StateText(*state);
+  session.Finish();
+  SetFrameOutput(FrameOutput::Shown);
+  return applied ? StateText(session.State()) : "error: state: " + error;
 }
 
 }  // namespace
@@ -69,8 +52,7 @@ extern "C" {
 // simulator's --state would give (`stateJson`, a JSON object, or empty) and
 // returns the dump, or "error: ..." for input that does not parse. The caller
 // frees it.
-EMSCRIPTEN_KEEPALIVE char* corvanet_run_script(double seed, const char* text, double frames,
-                                               const char* stateJson) {
+char* corvanet_run_script(double seed, const char* text, double frames, const char* stateJson) {
   if (seed < 0 || seed > 4294967295.0 || seed != static_cast<double>(static_cast<std::uint64_t>(seed))) {
     return Copied("error: the seed must be a whole number 0..4294967295");
   }

@@ -1,6 +1,6 @@
-// The program: read the command line, choose where the data and the record
-// are, open the window, load everything, run frames until Escape or the
-// window's close button, and close down.
+// The desktop program: read the command line, choose where the data and the
+// record are, start the session with the player's settings, run frames until
+// Escape or the window's close button, and close down.
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -8,19 +8,15 @@
 
 #include "app/command_line.h"
 #include "app/player_settings.h"
+#include "app/session.h"
 #include "platform/platform.h"
-#include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/replay_text.h"
-#include "shell/run_frame.h"
 #include "storage/data_folder.h"
 #include "storage/record_file.h"
 #include "storage/user_folders.h"
 
 namespace {
-// Too large for the stack; the program's one state record and asset table.
-GameState state;
-AssetTable assets;
 
 // Started beside a data/ folder (a clone, ./play.sh, the tests) the game
 // reads it and keeps its record there, as it always has. Started anywhere
@@ -41,23 +37,11 @@ void ChooseFolders() {
 }
 
 // The frames of a player's session, each game kept as a replay when it ends.
-void PlaySession(std::uint32_t seed) {
-  ReplayRecorder recorder(seed);
+void PlaySession(Session& session) {
   for (;;) {
-    // The frame reads exactly the keys recorded for it: they are read here
-    // once and held for the game's own reading. Escape is the game's own to
-    // read (a tap counts once): it ends the run before its frame, and a game
-    // it cuts short is not kept, so no kept frame holds it.
-    FrameInput input;
-    input.padBits = ReadPadBits();
-    HoldPadBits(input.padBits);
-    recorder.AddFrame(input);
     FrameOutcome outcome;
-    const bool goOn = RunFrame(state, assets, outcome);
-    ReleasePadBits();
+    const bool goOn = session.PlayFrame(ReadPadBits(), outcome);
     KeepPlayerSettings();
-    if (outcome.gameStarted) recorder.MarkGameStart();
-    if (outcome.gameLost || outcome.gameQuit) recorder.EndGame(state, outcome.newRecord);
     if (!goOn) return;
   }
 }
@@ -66,14 +50,13 @@ void PlaySession(std::uint32_t seed) {
 // resumes, Tab held runs four frames for each one shown. The game reads only
 // the replay's keys; after they end it runs on with nothing held, so a lost
 // game falls to its game-over screen, which stays until Escape.
-void WatchReplay(const Replay& replay) {
+void WatchReplay(Session& session, const Replay& replay) {
   const ReplayHeader& header = replay.header;
   ScriptCursor cursor(replay.script);
   std::int64_t frame = 0;
   bool paused = false;
   bool xWasDown = false;
   for (;;) {
-    ReleasePadBits();
     const bool xDown = (ReadPadBits() & kPadX) != 0;
     if (IsKeyDown(kKeyEscape) != 0) return;
     if (xDown && !xWasDown && frame > header.firstFrame) paused = !paused;
@@ -94,9 +77,10 @@ void WatchReplay(const Replay& replay) {
       SetFrameOutput(frame < header.firstFrame ? FrameOutput::Skipped
                      : step + 1 < steps        ? FrameOutput::Unseen
                                                : FrameOutput::Shown);
-      HoldPadBits(input.padBits);
-      if (!RunFrame(state, assets)) return;
+      FrameOutcome outcome;
+      const bool goOn = session.PlayFrame(input.padBits, outcome);
       KeepPlayerSettings();
+      if (!goOn) return;
     }
   }
 }
@@ -128,24 +112,19 @@ int main(int argc, char** argv) {
     SetReplayFolder(nullptr);
   }
 
-  SetWindowedMode(true);
-  SetWindowCaption(kWindowCaption);
-  UsePlayerSettings(line);
-  if (InitPlatform() == -1) return -1;
-
   // The only place the game reads the clock: runs started in different
   // seconds play differently.
   const auto seed = watching ? replay.header.seed : static_cast<std::uint32_t>(std::time(nullptr));
-  StartUp(state, assets, seed);
-
-  if (PumpMessages() == 0) {
+  Session session;
+  if (!session.Start(seed, [&line] { UsePlayerSettings(line); })) return -1;
+  if (session.Begin(/*keepReplays=*/!watching)) {
     if (watching) {
-      WatchReplay(replay);
+      WatchReplay(session, replay);
     } else {
-      PlaySession(seed);
+      PlaySession(session);
     }
   }
   SavePlayerSettings();
-  ShutdownPlatform();
+  session.Finish();
   return 0;
 }

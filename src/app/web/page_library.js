@@ -79,6 +79,17 @@ var CorvanetPageLibrary = {
     return CorvanetPage.param('scripted') !== null || CorvanetPage.param('script') !== null ? 1 : 0;
   },
 
+  corvanet_page_now: function() { return performance.now(); },
+
+  corvanet_page_animate__deps: ['corvanet_animation_frame'],
+  corvanet_page_animate: function() {
+    var step = function() {
+      _corvanet_animation_frame();
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  },
+
   corvanet_page_halted__deps: ['$CorvanetPage'],
   corvanet_page_halted: function() { return CorvanetPage.halted ? 1 : 0; },
 

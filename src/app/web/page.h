@@ -1,6 +1,7 @@
 // What the web entry point asks of its page (page_library.js): the address's
-// settings, whether the page is in view, the stopped notice and browser
-// storage for the folder the game writes its record in.
+// settings, whether the page is in view, the clock and the animation frames
+// that drive it, the stopped notice and browser storage for the folder the
+// game writes its record in.
 #pragma once
 
 extern "C" {
@@ -10,6 +11,11 @@ double corvanet_page_number(const char* name);
 char* corvanet_page_text(const char* name);
 // 1 when the address asks for the scripted mode (?scripted or ?script=...).
 int corvanet_page_scripted();
+// The page's clock in milliseconds (fractions included), for pacing only.
+double corvanet_page_now();
+// From the next animation frame on, calls corvanet_animation_frame once per
+// frame the browser draws, for as long as the page lives.
+void corvanet_page_animate();
 // 1 while the page is hidden or has lost the keyboard: the game stands still.
 int corvanet_page_halted();
 // Shows that the game has stopped; a click or key then calls corvanet_restart.

@@ -1,0 +1,66 @@
+// One run of the game, started and stepped the same way by every entry point:
+// the desktop program, the page (played and scripted) and the simulator. The
+// caller chooses the seed, where a frame's input comes from and whether games
+// are kept as replays; the order of start-up and what follows each frame live
+// here alone.
+//
+// Start-up: SetWindowedMode(true), SetWindowCaption, the caller's own window
+// settings, InitPlatform, StartUp with the seed; then (after any change the
+// caller makes to the state) Begin's one PumpMessages before the first frame.
+// The backend is one per process, so one Session runs at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "replay/input_script.h"
+#include "replay/recorder.h"
+#include "shell/run_frame.h"
+#include "state/asset_table.h"
+#include "state/game_state.h"
+
+class Session {
+ public:
+  // Takes the state and the asset table, too large for the stack; touches no platform.
+  Session();
+  // Finish, if not called yet.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Window mode and caption, then `beforeInit` (the player's settings, which
+  // may change both), InitPlatform and StartUp. False when the platform could
+  // not start: nothing else may run but Finish. May run again after Finish.
+  bool Start(std::uint32_t seed, const std::function<void()>& beforeInit = {});
+
+  GameState& State() { return *state_; }
+  const AssetTable& Assets() const { return *assets_; }
+
+  // The PumpMessages before the first frame. From here on, with `keepReplays`,
+  // each frame's input is recorded and each game that ends is written out as
+  // a replay. False when the window is already closed: no frame may run.
+  bool Begin(bool keepReplays);
+
+  // One frame reading `padBits` in place of the devices' (held for the
+  // frame, then released); Escape and the window are the devices'. False when
+  // the loop ends here. `outcome` tells what the frame did to the game.
+  bool PlayFrame(std::uint32_t padBits, FrameOutcome& outcome);
+  // One frame answering every input from `input` (ScriptFrameInput); the
+  // script stays in force until Finish.
+  bool ScriptedFrame(const FrameInput& input, FrameOutcome& outcome);
+
+  // ShutdownPlatform once, then the devices are read again.
+  void Finish();
+
+ private:
+  bool RunAndKeep(const FrameInput& input, FrameOutcome& outcome);
+
+  std::unique_ptr<GameState> state_;
+  std::unique_ptr<AssetTable> assets_;
+  std::uint32_t seed_ = 0;
+  std::optional<ReplayRecorder> recorder_;
+  bool started_ = false;
+  bool scripted_ = false;
+};

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/command_line.h"
 #include "app/player_settings.h"
 #include "platform/platform.h"
+#include "replay/player_key.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/replay_text.h"
@@ -40,9 +43,25 @@ void ChooseFolders() {
   }
 }
 
+// The player's key, when they have one: their replays are then signed, so
+// a run can be shown and proven. Playing never makes a key (that happens
+// when a player first needs one); one that cannot be read says why, once,
+// and the replays stay unsigned.
+std::optional<PlayerKey> PlayersKey() {
+  std::string path;
+  struct stat info {};
+  if (!PlayerKeyPath(path) || stat(path.c_str(), &info) != 0) return std::nullopt;
+  PlayerKey key;
+  std::string problem;
+  if (!ReadPlayerKey(path, key, problem)) {
+    std::fprintf(stderr, "corvanet: replays unsigned: %s\n", problem.c_str());
+    return std::nullopt;
+  }
+  return key;
+}
+
 // The frames of a player's session, each game kept as a replay when it ends.
-void PlaySession(std::uint32_t seed) {
-  ReplayRecorder recorder(seed);
+void PlaySession(ReplayRecorder& recorder) {
   for (;;) {
     // The frame reads exactly the keys recorded for it: they are read here
     // once and held for the game's own reading. Escape is the game's own to
@@ -56,6 +75,7 @@ void PlaySession(std::uint32_t seed) {
     const bool goOn = RunFrame(state, assets, outcome);
     ReleasePadBits();
     KeepPlayerSettings();
+    recorder.FrameRan(state);
     if (outcome.gameStarted) recorder.MarkGameStart();
     if (outcome.gameLost || outcome.gameQuit) recorder.EndGame(state, outcome.newRecord);
     if (!goOn) return;
@@ -134,15 +154,19 @@ int main(int argc, char** argv) {
   if (InitPlatform() == -1) return -1;
 
   // The only place the game reads the clock: runs started in different
-  // seconds play differently.
-  const auto seed = watching ? replay.header.seed : static_cast<std::uint32_t>(std::time(nullptr));
+  // seconds play differently. With the player's key the clock is the nonce
+  // the seed is derived from, so the replays can be signed.
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  const std::optional<PlayerKey> key = watching ? std::nullopt : PlayersKey();
+  ReplayRecorder recorder = key ? ReplayRecorder(*key, now) : ReplayRecorder(now);
+  const auto seed = watching ? replay.header.seed : key ? DerivedSeed(key->publicKey, now) : now;
   StartUp(state, assets, seed);
 
   if (PumpMessages() == 0) {
     if (watching) {
       WatchReplay(replay);
     } else {
-      PlaySession(seed);
+      PlaySession(recorder);
     }
   }
   SavePlayerSettings();

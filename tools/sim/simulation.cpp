@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "replay/recorder.h"
+#include "replay/replay_text.h"
 #include "shell/run_frame.h"
 #include "replay/state_json.h"
 
@@ -63,13 +64,18 @@ SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& on
       ScriptCursor cursor(setup.script);
       std::vector<headless::Call> calls;
       const bool keepReplays = setup.keepReplays && setup.state.empty();
-      ReplayRecorder recorder(setup.seed);
+      ReplayRecorder recorder = setup.key ? ReplayRecorder(*setup.key, setup.nonce)
+                                          : ReplayRecorder(setup.seed);
       for (std::int64_t frame = 0; frame < setup.frames; ++frame) {
         const FrameInput input = cursor.Next();
         FrameOutcome outcome;
         if (keepReplays) recorder.AddFrame(input);
         const bool goOn = session.Frame(input, calls, outcome);
         const bool gameEnded = outcome.gameLost || outcome.gameQuit;
+        if (keepReplays) recorder.FrameRan(session.State());
+        if (setup.checkpoints && (frame + 1) % kCheckpointFrames == 0) {
+          result.checkpoints.push_back(StateHash(session.State()));
+        }
         if (outcome.gameStarted) result.gameStarts.push_back(frame);
         if (gameEnded) result.gameEnds.push_back(frame);
         if (keepReplays && outcome.gameStarted) recorder.MarkGameStart();

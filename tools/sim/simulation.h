@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "state/asset_table.h"
 #include "state/game_state.h"
 #include "replay/input_script.h"
+#include "replay/signing.h"
 
 namespace sim {
 
@@ -73,6 +75,12 @@ struct SimulationSetup {
   // program does. Never for a run from a --state: its replay could not be
   // played from start-up.
   bool keepReplays = true;
+  // Kept replays are signed by this key (format 2); the seed must then be
+  // DerivedSeed(key, nonce).
+  std::optional<PlayerKey> key;
+  std::uint64_t nonce = 0;
+  // Take the state's hash every 600 frames (SimulationResult::checkpoints).
+  bool checkpoints = false;
 };
 
 struct SimulationResult {
@@ -85,6 +93,8 @@ struct SimulationResult {
   // or quit to the title), in order.
   std::vector<std::int64_t> gameStarts;
   std::vector<std::int64_t> gameEnds;
+  // With setup.checkpoints: StateHash after frames 600, 1200, ...
+  std::vector<std::uint64_t> checkpoints;
 };
 
 // Called after each frame that ran, with its number (from 0) and its calls.

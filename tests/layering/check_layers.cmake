@@ -21,6 +21,9 @@ set(allowed_storage  storage)
 set(allowed_replay   platform state enemies storage replay)
 set(allowed_settings settings storage)
 set(allowed_platform platform)
+# The score board: a program of its own around the game's code, as the
+# simulator is.
+set(allowed_board    platform state shell storage replay board)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src
      ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
@@ -36,7 +39,7 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     set(included ${CMAKE_MATCH_1})
-    if(included STREQUAL "replay" AND NOT folder MATCHES "^(replay|web)$" AND NOT source STREQUAL "shell/main.cpp")
+    if(included STREQUAL "replay" AND NOT folder MATCHES "^(replay|web|board)$" AND NOT source STREQUAL "shell/main.cpp")
       string(APPEND problems "  src/${source}: ${line} (replays are outside the rules)\n")
     endif()
     if(NOT DEFINED allowed_${folder})

@@ -97,7 +97,8 @@ class Board : public ::testing::Test {
     valid = SimulatedRun(kPlayerKey, kScript);
     replay = Parsed(valid);
   }
-  BoardServer board{{"--verifiers", "1", "--rate-address", "0", "--rate-key", "0"}};
+  BoardServer board{{"--verifiers", "1", "--rate-address", "0", "--rate-key", "0", "--allow-origin",
+                     "https://play.example"}};
   std::string valid;
   Replay replay;
 };
@@ -180,6 +181,14 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
   EXPECT_EQ(listed["runs"][0]["id"], id);
   EXPECT_EQ(listed["runs"][0]["rank"], 1);
   EXPECT_EQ(listed["runs"][0]["score"], replay.header.score);
+  // Cross-origin reads for the listed origin only.
+  for (const std::string origin : {"https://play.example", "https://elsewhere.example"}) {
+    const Reply read = board.Raw("GET /api/v1/board HTTP/1.1\r\nHost: t\r\nOrigin: " + origin +
+                                 "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(read.headers.find("Access-Control-Allow-Origin: " + origin) != std::string::npos,
+              origin == "https://play.example")
+        << read.headers;
+  }
   const std::string metrics = board.Get("/metrics").body;
   EXPECT_NE(metrics.find("corvanet_board_runs_verified_total 1\n"), std::string::npos) << metrics;
   EXPECT_NE(metrics.find("corvanet_board_queue_depth 0\n"), std::string::npos) << metrics;

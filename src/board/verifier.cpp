@@ -14,7 +14,6 @@
 #include <sstream>
 
 #include "board/replay_run.h"
-#include "replay/decimal.h"
 #include "replay/replay_verdict.h"
 
 namespace {
@@ -97,6 +96,8 @@ Verdict VerifyInChild(const std::string& program, const std::string& replayText,
         dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0) {
       _exit(127);
     }
+    // Nothing of the server (its sockets, its database) is the re-play's.
+    close_range(3, ~0u, 0);
     execv(program.c_str(), const_cast<char* const*>(argv));
     _exit(127);
   }

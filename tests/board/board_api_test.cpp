@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -281,6 +283,32 @@ TEST(BoardLimits, ARateOrAFullQueueRefusesWithRetryAfterAndStoresNothing) {
     EXPECT_NE(reply.headers.find("Retry-After: "), std::string::npos) << reply.headers;
     EXPECT_EQ(board.Get("/api/v1/runs/" + DigestText(second)).status, 404) << "stored";
   }
+}
+
+// The re-play itself, as the server's child runs it: the frame cap holds
+// there too, and its verdict is the game's.
+TEST(BoardCheck, TheChildReplaysWithinTheFrameCapAndGivesTheComputedVerdict) {
+  const std::string valid = SimulatedRun(kPlayerKey, kScript);
+  const Replay replay = Parsed(valid);
+  testsupport::TempDir folder;
+  {
+    std::ofstream(folder.File("run.replay"), std::ios::binary) << valid;
+  }
+  const auto check = [&](const std::string& frames) {
+    const std::string command = std::string(CORVANET_BOARD_PATH) + " check --max-frames " + frames + " < " +
+                                folder.File("run.replay");
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+      EXPECT_EQ(pclose(pipe), 0);
+    }
+    return out;
+  };
+  EXPECT_EQ(check(std::to_string(replay.header.frames)),
+            "verified " + std::to_string(replay.header.score) + " " + std::to_string(replay.header.frames) + " " +
+                HashText(replay.header.stateHash) + "\n");
+  EXPECT_EQ(check(std::to_string(replay.header.frames - 1)).rfind("rejected too-long ", 0), 0u);
 }
 
 }  // namespace

@@ -23,8 +23,20 @@ corvanet_sources(CORVANET_PLATFORM_COMMON_SOURCES platform)
 corvanet_sources(CORVANET_SDL_SOURCES platform/sdl)
 corvanet_sources(CORVANET_HEADLESS_SOURCES platform/headless)
 corvanet_sources(CORVANET_WEB_BACKEND_SOURCES platform/web)
-# Replays: input scripts, the state's text and hash, the replay file, the recorder.
-corvanet_sources(CORVANET_REPLAY_SOURCES replay)
+# Replays: input scripts, the state's text and hash, the replay file, the
+# recorder, a run judged against its header. Signing and the player's key need
+# libsodium, which only the desktop build has; the page has its own stand-in.
+set(CORVANET_REPLAY_SOURCES
+  ${CORVANET_ROOT}/src/replay/hex_text.cpp
+  ${CORVANET_ROOT}/src/replay/input_script.cpp
+  ${CORVANET_ROOT}/src/replay/recorder.cpp
+  ${CORVANET_ROOT}/src/replay/replay_file.cpp
+  ${CORVANET_ROOT}/src/replay/replay_text.cpp
+  ${CORVANET_ROOT}/src/replay/replay_verdict.cpp
+  ${CORVANET_ROOT}/src/replay/state_json.cpp)
+set(CORVANET_SIGNING_SOURCES
+  ${CORVANET_ROOT}/src/replay/player_key.cpp
+  ${CORVANET_ROOT}/src/replay/signing.cpp)
 corvanet_sources(CORVANET_SETTINGS_SOURCES settings)
 
 # The start-up and the frame step every entry point shares.
@@ -37,7 +49,8 @@ set(CORVANET_DESKTOP_SOURCES
 # The page around the session: played from animation frames, and scripted.
 set(CORVANET_PAGE_SOURCES
   ${CORVANET_ROOT}/src/app/web/main.cpp
-  ${CORVANET_ROOT}/src/app/web/scripted.cpp)
+  ${CORVANET_ROOT}/src/app/web/scripted.cpp
+  ${CORVANET_ROOT}/src/app/web/no_signing.cpp)
 set(CORVANET_PAGE_LIBRARIES
   ${CORVANET_ROOT}/src/platform/web/web_library.js
   ${CORVANET_ROOT}/src/app/web/page_library.js)

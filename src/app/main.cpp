@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/command_line.h"
 #include "app/player_settings.h"
 #include "app/session.h"
 #include "platform/platform.h"
+#include "replay/player_key.h"
 #include "replay/replay_file.h"
 #include "replay/replay_text.h"
 #include "storage/data_folder.h"
@@ -34,6 +37,23 @@ void ChooseFolders() {
     SetRecordFolder(nullptr);
     SetReplayFolder(nullptr);
   }
+}
+
+// The player's key, when they have one: their replays are then signed, so
+// a run can be shown and proven. Playing never makes a key (that happens
+// when a player first needs one); one that cannot be read says why, once,
+// and the replays stay unsigned.
+std::optional<PlayerKey> PlayersKey() {
+  std::string path;
+  struct stat info {};
+  if (!PlayerKeyPath(path) || stat(path.c_str(), &info) != 0) return std::nullopt;
+  PlayerKey key;
+  std::string problem;
+  if (!ReadPlayerKey(path, key, problem)) {
+    std::fprintf(stderr, "corvanet: replays unsigned: %s\n", problem.c_str());
+    return std::nullopt;
+  }
+  return key;
 }
 
 // The frames of a player's session, each game kept as a replay when it ends.
@@ -113,9 +133,13 @@ int main(int argc, char** argv) {
   }
 
   // The only place the game reads the clock: runs started in different
-  // seconds play differently.
-  const auto seed = watching ? replay.header.seed : static_cast<std::uint32_t>(std::time(nullptr));
+  // seconds play differently. With the player's key the clock is the nonce
+  // the seed is derived from, so the replays can be signed.
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  const std::optional<PlayerKey> key = watching ? std::nullopt : PlayersKey();
+  const auto seed = watching ? replay.header.seed : key ? DerivedSeed(key->publicKey, now) : now;
   Session session;
+  if (key) session.SignReplays(*key, now);
   if (!session.Start(seed, [&line] { UsePlayerSettings(line); })) return -1;
   if (session.Begin(/*keepReplays=*/!watching)) {
     if (watching) {

@@ -18,8 +18,17 @@ bool Session::Start(std::uint32_t seed, const std::function<void()>& beforeInit)
   return true;
 }
 
+void Session::SignReplays(const PlayerKey& key, std::uint64_t nonce) {
+  key_ = key;
+  nonce_ = nonce;
+}
+
 bool Session::Begin(bool keepReplays) {
-  if (keepReplays) recorder_.emplace(seed_);
+  if (keepReplays && key_) {
+    recorder_.emplace(*key_, nonce_);
+  } else if (keepReplays) {
+    recorder_.emplace(seed_);
+  }
   return PumpMessages() == 0;
 }
 
@@ -45,6 +54,7 @@ bool Session::ScriptedFrame(const FrameInput& input, FrameOutcome& outcome) {
 bool Session::RunAndKeep(const FrameInput& input, FrameOutcome& outcome) {
   if (recorder_) recorder_->AddFrame(input);
   const bool goOn = RunFrame(*state_, *assets_, outcome);
+  if (recorder_) recorder_->FrameRan(*state_);
   if (recorder_ && outcome.gameStarted) recorder_->MarkGameStart();
   if (recorder_ && (outcome.gameLost || outcome.gameQuit)) recorder_->EndGame(*state_, outcome.newRecord);
   return goOn;

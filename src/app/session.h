@@ -17,6 +17,7 @@
 
 #include "replay/input_script.h"
 #include "replay/recorder.h"
+#include "replay/signing.h"
 #include "shell/run_frame.h"
 #include "state/asset_table.h"
 #include "state/game_state.h"
@@ -37,6 +38,10 @@ class Session {
 
   GameState& State() { return *state_; }
   const AssetTable& Assets() const { return *assets_; }
+
+  // Before Begin: the replays kept are signed by `key` (format 2). The seed
+  // given to Start must be DerivedSeed(key.publicKey, nonce).
+  void SignReplays(const PlayerKey& key, std::uint64_t nonce);
 
   // The PumpMessages before the first frame. From here on, with `keepReplays`,
   // each frame's input is recorded and each game that ends is written out as
@@ -61,6 +66,8 @@ class Session {
   std::unique_ptr<AssetTable> assets_;
   std::uint32_t seed_ = 0;
   std::optional<ReplayRecorder> recorder_;
+  std::optional<PlayerKey> key_;
+  std::uint64_t nonce_ = 0;
   bool started_ = false;
   bool scripted_ = false;
 };

@@ -5,6 +5,13 @@
 #include "replay/replay_file.h"
 #include "replay/replay_text.h"
 
+ReplayRecorder::ReplayRecorder(const PlayerKey& key, std::uint64_t nonce)
+    : seed_(DerivedSeed(key.publicKey, nonce)), key_(key), nonce_(nonce) {}
+
+void ReplayRecorder::FrameRan(const GameState& state) {
+  if (key_ && frames_ % kCheckpointFrames == 0) checkpoints_.push_back(StateHash(state));
+}
+
 void ReplayRecorder::AddFrame(const FrameInput& input) {
   FrameInput kept = input;
   kept.padBits &= kReplayPadBits;
@@ -20,6 +27,11 @@ void ReplayRecorder::MarkGameStart() { gameStart_ = frames_ - 1; }
 
 void ReplayRecorder::EndGame(const GameState& state, bool newRecord) {
   if (gameStart_ < 0) return;
+  // The frame that ends the game may be a checkpoint's own.
+  if (key_ && frames_ % kCheckpointFrames == 0 &&
+      checkpoints_.size() < static_cast<std::size_t>(frames_ / kCheckpointFrames)) {
+    checkpoints_.push_back(StateHash(state));
+  }
   ReplayHeader header;
   header.game = GameVersion();
   header.seed = seed_;
@@ -27,7 +39,16 @@ void ReplayRecorder::EndGame(const GameState& state, bool newRecord) {
   header.frames = frames_;
   header.score = state.score;
   header.stateHash = StateHash(state);
-  const std::string text = ReplayText(header, script_);
+  std::string text;
+  if (key_) {
+    header.nonce = nonce_;
+    // Exactly the checkpoints of the frames the replay keeps.
+    header.checkpoints.assign(checkpoints_.begin(),
+                              checkpoints_.begin() + static_cast<std::ptrdiff_t>(frames_ / kCheckpointFrames));
+    text = SignedReplayText(header, script_, *key_);
+  } else {
+    text = ReplayText(header, script_);
+  }
   // The best first: if only one of the two can be written, it is the one
   // that cannot be had again.
   if (newRecord) WriteReplayFile(kBestReplayName, text);

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "platform/platform.h"
 #include "replay/input_script.h"
+#include "replay/signing.h"
 #include "state/game_state.h"
 
 // The pad bits the game reads, and so all a replay keeps of them.
@@ -20,12 +23,19 @@ inline constexpr const char* kBestReplayName = "best.replay";
 class ReplayRecorder {
  public:
   explicit ReplayRecorder(std::uint32_t seed) : seed_(seed) {}
+  // Signed replays (format 2) for `key`: the session's seed must be
+  // DerivedSeed(key.publicKey, nonce).
+  ReplayRecorder(const PlayerKey& key, std::uint64_t nonce);
 
   // Before each frame runs: what it will read.
   void AddFrame(const FrameInput& input);
 
   // The frame just added began a game.
   void MarkGameStart();
+
+  // After each frame has run, with the state it left: a signed replay keeps
+  // the state's hash every 600 frames. Nothing for an unsigned one.
+  void FrameRan(const GameState& state);
 
   // The frame just added ended the game (lost, or quit to the title), leaving
   // `state`: writes it as last.replay, and as best.replay too when its score
@@ -37,4 +47,7 @@ class ReplayRecorder {
   InputScript script_;
   std::int64_t frames_ = 0;
   std::int64_t gameStart_ = -1;  // no game yet
+  std::optional<PlayerKey> key_;  // signing: format 2
+  std::uint64_t nonce_ = 0;
+  std::vector<std::uint64_t> checkpoints_;
 };

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "platform/platform.h"
@@ -13,22 +14,30 @@
 namespace {
 
 // One header line: its name as written after "# ", and where its value goes.
-enum class Value { Format, Game, Seed, FirstFrame, Frames, Score, StateHash };
+enum class Value { Format, Game, Key, Nonce, Seed, FirstFrame, Frames, Score, StateHash };
 struct HeaderLine {
   const char* name;
   Value value;
   const char* expected;  // what the line should look like, for the message
 };
 
-constexpr HeaderLine kHeaderLines[] = {
-    {"corvanet replay", Value::Format, "# corvanet replay 1"},
-    {"game", Value::Game, "# game VERSION"},
-    {"seed", Value::Seed, "# seed 0..4294967295"},
-    {"first frame", Value::FirstFrame, "# first frame NUMBER"},
-    {"frames", Value::Frames, "# frames NUMBER"},
-    {"score", Value::Score, "# score NUMBER"},
-    {"state hash", Value::StateHash, "# state hash 0x followed by 16 hex digits"},
-};
+constexpr HeaderLine kFormatLine = {"corvanet replay", Value::Format, "# corvanet replay 1"};
+constexpr HeaderLine kGameLine = {"game", Value::Game, "# game VERSION"};
+constexpr HeaderLine kKeyLine = {"key", Value::Key, "# key followed by 64 hex digits"};
+constexpr HeaderLine kNonceLine = {"nonce", Value::Nonce, "# nonce NUMBER"};
+constexpr HeaderLine kSeedLine = {"seed", Value::Seed, "# seed 0..4294967295"};
+constexpr HeaderLine kFirstFrameLine = {"first frame", Value::FirstFrame, "# first frame NUMBER"};
+constexpr HeaderLine kFramesLine = {"frames", Value::Frames, "# frames NUMBER"};
+constexpr HeaderLine kScoreLine = {"score", Value::Score, "# score NUMBER"};
+constexpr HeaderLine kHashLine = {"state hash", Value::StateHash,
+                                  "# state hash 0x followed by 16 hex digits"};
+
+constexpr HeaderLine kFormat1Lines[] = {kFormatLine, kGameLine, kSeedLine, kFirstFrameLine,
+                                        kFramesLine, kScoreLine, kHashLine};
+constexpr HeaderLine kFormat2Lines[] = {kFormatLine,     kGameLine,   kKeyLine,   kNonceLine, kSeedLine,
+                                        kFirstFrameLine, kFramesLine, kScoreLine, kHashLine};
+
+constexpr const char* kSignaturePrefix = "# signature ";
 
 bool ParseHash(std::string_view text, std::uint64_t& hash) {
   if (text.size() != 18 || !text.starts_with("0x")) return false;
@@ -67,6 +76,8 @@ bool ReadValue(Value value, std::string_view text, int& format, ReplayHeader& he
     case Value::Game:
       header.game = text;
       return !text.empty();
+    case Value::Key: return ParseHex(text, header.key);
+    case Value::Nonce: return ParseDecimal(text, header.nonce);
     case Value::Seed: return ParseDecimal(text, header.seed);
     case Value::FirstFrame: return ParseDecimal(text, header.firstFrame);
     case Value::Frames: return ParseDecimal(text, header.frames);
@@ -95,62 +106,195 @@ std::string HashText(std::uint64_t hash) {
   return text;
 }
 
-std::string ReplayText(const ReplayHeader& header, const InputScript& script) {
+namespace {
+
+std::string HeaderText(const ReplayHeader& header, int format) {
   std::string text;
-  text += "# corvanet replay " + std::to_string(kReplayFormat) + "\n";
+  text += "# corvanet replay " + std::to_string(format) + "\n";
   text += "# game " + header.game + "\n";
+  if (format == kSignedReplayFormat) {
+    text += "# key " + HexText(header.key) + "\n";
+    text += "# nonce " + std::to_string(header.nonce) + "\n";
+  }
   text += "# seed " + std::to_string(header.seed) + "\n";
   text += "# first frame " + std::to_string(header.firstFrame) + "\n";
   text += "# frames " + std::to_string(header.frames) + "\n";
   text += "# score " + std::to_string(header.score) + "\n";
   text += "# state hash " + HashText(header.stateHash) + "\n";
+  return text;
+}
+
+std::string RunsText(const InputScript& script) {
+  std::string text;
   for (const ScriptRun& run : script.runs) {
     text += std::to_string(run.count) + " " + Keys(run.input) + "\n";
   }
   return text;
 }
 
+// Hands out a text's lines with their numbers (from 1), a CR before the
+// newline dropped; the byte offset of the next line is kept for the caller.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& line) {
+    if (start_ >= text_.size()) return false;
+    std::size_t end = text_.find('\n', start_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(start_, end - start_);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    start_ = end + 1;
+    ++number_;
+    return true;
+  }
+  int Number() const { return number_; }
+
+ private:
+  std::string_view text_;
+  std::size_t start_ = 0;
+  int number_ = 0;
+};
+
+bool ReadHeaderLine(Lines& lines, const HeaderLine& expected, std::string_view source, int& format,
+                    ReplayHeader& header, std::string& error) {
+  std::string_view line;
+  if (!lines.Next(line)) {
+    error = Located(source, lines.Number() + 1,
+                    "the header ends early (expected '" + std::string(expected.expected) + "')");
+    return false;
+  }
+  const int number = lines.Number();
+  const std::string prefix = "# " + std::string(expected.name) + " ";
+  if (!line.starts_with(prefix) || !ReadValue(expected.value, line.substr(prefix.size()), format, header)) {
+    error = Located(source, number,
+                    number == 1 ? "not a replay (expected '" + std::string(expected.expected) + "')"
+                                : "bad header line (expected '" + std::string(expected.expected) + "')");
+    return false;
+  }
+  return true;
+}
+
+// Checks what a line's value means beyond its spelling.
+bool CheckHeaderValue(Value value, int number, std::string_view source, int format,
+                      const ReplayHeader& header, std::string& error) {
+  if (value == Value::Format && format != kReplayFormat && format != kSignedReplayFormat) {
+    error = Located(source, number, "replay format " + std::to_string(format) +
+                                        ", this game reads formats 1 and 2");
+    return false;
+  }
+  if (value == Value::Format && format == kSignedReplayFormat && !SigningAvailable()) {
+    error = Located(source, number, "a signed replay, which this build of the game cannot check");
+    return false;
+  }
+  if (value == Value::Game && header.game != GameVersion()) {
+    error = Located(source, number, "recorded by version " + header.game +
+                                        " of the game, this is version " + GameVersion());
+    return false;
+  }
+  if (value == Value::Seed && format == kSignedReplayFormat &&
+      header.seed != DerivedSeed(header.key, header.nonce)) {
+    error = Located(source, number, "the seed is not the one this key and nonce give (" +
+                                        std::to_string(DerivedSeed(header.key, header.nonce)) + ")");
+    return false;
+  }
+  return true;
+}
+
+// The checkpoint lines of a format-2 header, frames / 600 of them in order.
+bool ReadCheckpoints(Lines& lines, std::string_view source, ReplayHeader& header, std::string& error) {
+  const std::int64_t count = header.frames / kCheckpointFrames;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::string prefix = "# checkpoint " + std::to_string((i + 1) * kCheckpointFrames) + " ";
+    std::string_view line;
+    std::uint64_t hash = 0;
+    const bool got = lines.Next(line);
+    if (!got || !line.starts_with(prefix) || !ParseHash(line.substr(prefix.size()), hash)) {
+      const int number = got ? lines.Number() : lines.Number() + 1;
+      error = Located(source, number, "bad checkpoint line (expected '" + prefix +
+                                          "0x followed by 16 hex digits')");
+      return false;
+    }
+    header.checkpoints.push_back(hash);
+  }
+  return true;
+}
+
+// The signed part of a format-2 file and its last line, which must be the
+// signature by the header's key over every byte before it.
+bool CheckSignature(std::string_view text, std::string_view source, const PublicKey& key,
+                    std::string_view& signedPart, std::string& error) {
+  int lastNumber = 0;
+  std::size_t lastStart = 0;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    ++lastNumber;
+    lastStart = at;
+    if (text.find('\n', at) == std::string_view::npos) break;
+  }
+  std::string_view last = text.substr(lastStart);
+  Signature signature{};
+  if (!last.ends_with('\n') || !last.starts_with(kSignaturePrefix) ||
+      !ParseHex(last.substr(std::string_view(kSignaturePrefix).size(),
+                            last.size() - 1 - std::string_view(kSignaturePrefix).size()),
+                signature)) {
+    error = Located(source, lastNumber,
+                    "the last line is not the signature (expected '# signature' and 128 hex digits "
+                    "ending the file): the file is cut short or was changed");
+    return false;
+  }
+  signedPart = text.substr(0, lastStart);
+  if (!SignatureHolds(key, signedPart, signature)) {
+    error = Located(source, lastNumber,
+                    "bad signature: the file was changed after it was signed, or signed by another key");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ReplayText(const ReplayHeader& header, const InputScript& script) {
+  return HeaderText(header, kReplayFormat) + RunsText(script);
+}
+
+std::string SignedReplayText(const ReplayHeader& header, const InputScript& script,
+                             const PlayerKey& key) {
+  ReplayHeader signedHeader = header;
+  signedHeader.key = key.publicKey;
+  std::string text = HeaderText(signedHeader, kSignedReplayFormat);
+  for (std::size_t i = 0; i < header.checkpoints.size(); ++i) {
+    text += "# checkpoint " + std::to_string(static_cast<std::int64_t>(i + 1) * kCheckpointFrames) +
+            " " + HashText(header.checkpoints[i]) + "\n";
+  }
+  text += RunsText(script);
+  text += kSignaturePrefix + HexText(Sign(key, text)) + "\n";
+  return text;
+}
+
 bool ParseReplay(std::string_view text, std::string_view source, Replay& replay, std::string& error) {
   Replay parsed;
   int format = 0;
-  std::size_t lineStart = 0;
-  int lineNumber = 0;
-  for (const HeaderLine& expected : kHeaderLines) {
-    ++lineNumber;
-    std::size_t lineEnd = text.find('\n', lineStart);
-    if (lineStart >= text.size()) {
-      error = Located(source, lineNumber, "the header ends early (expected '" +
-                                              std::string(expected.expected) + "')");
-      return false;
-    }
-    if (lineEnd == std::string_view::npos) lineEnd = text.size();
-    std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    lineStart = lineEnd + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-
-    const std::string prefix = "# " + std::string(expected.name) + " ";
-    if (!line.starts_with(prefix) ||
-        !ReadValue(expected.value, line.substr(prefix.size()), format, parsed.header)) {
-      error = Located(source, lineNumber, lineNumber == 1 ? "not a replay (expected '" +
-                                                                std::string(expected.expected) + "')"
-                                                          : "bad header line (expected '" +
-                                                                std::string(expected.expected) + "')");
-      return false;
-    }
-    if (expected.value == Value::Format && format != kReplayFormat) {
-      error = Located(source, lineNumber, "replay format " + std::to_string(format) +
-                                              ", this game reads format " +
-                                              std::to_string(kReplayFormat));
-      return false;
-    }
-    if (expected.value == Value::Game && parsed.header.game != GameVersion()) {
-      error = Located(source, lineNumber, "recorded by version " + parsed.header.game +
-                                              " of the game, this is version " + GameVersion());
+  Lines lines(text);
+  if (!ReadHeaderLine(lines, kFormatLine, source, format, parsed.header, error) ||
+      !CheckHeaderValue(Value::Format, 1, source, format, parsed.header, error)) {
+    return false;
+  }
+  parsed.header.format = format;
+  const bool isSigned = format == kSignedReplayFormat;
+  const std::span<const HeaderLine> rest =
+      isSigned ? std::span<const HeaderLine>(kFormat2Lines) : std::span<const HeaderLine>(kFormat1Lines);
+  for (const HeaderLine& expected : rest.subspan(1)) {
+    if (!ReadHeaderLine(lines, expected, source, format, parsed.header, error) ||
+        !CheckHeaderValue(expected.value, lines.Number(), source, format, parsed.header, error)) {
       return false;
     }
   }
+  std::string_view script = text;
+  if (isSigned && (!ReadCheckpoints(lines, source, parsed.header, error) ||
+                   !CheckSignature(text, source, parsed.header.key, script, error))) {
+    return false;
+  }
   // The header is comments to the script, so the lines keep their numbers.
-  if (!ParseInputScript(text, source, parsed.script, error)) return false;
+  if (!ParseInputScript(script, source, parsed.script, error)) return false;
   replay = std::move(parsed);
   return true;
 }

@@ -31,6 +31,9 @@ set(allowed_replay            platform state enemies storage replay)
 # then the page over them; none of them names a backend.
 set(allowed_app               platform state shell storage settings replay app)
 set(allowed_app/web           platform state shell replay app app/web)
+# The score board: a program of its own around the game's code that re-plays
+# runs over the headless backend, as the simulator does.
+set(allowed_board             platform platform/headless state shell storage replay app board)
 
 # Headers of the system that belong to one backend alone.
 set(backend_headers_platform/sdl "SDL[^/]*\\.h|fluidsynth\\.h|X11/")

@@ -119,7 +119,7 @@ std::vector<BadCase> Cases() {
       {"missing replay", {"--replay", "nowhere.replay"}, {}, "nowhere.replay"},
       {"empty replay", withReplay, replay(""), "r.replay:1:"},
       {"a script, not a replay", withReplay, replay("11 -\n1 Z\n"), "r.replay:1: not a replay"},
-      {"a later format", withReplay, headerWith(0, "# corvanet replay 2"), "r.replay:1: replay format 2"},
+      {"a later format", withReplay, headerWith(0, "# corvanet replay 3"), "r.replay:1: replay format 3"},
       {"another version of the game", withReplay, headerWith(1, "# game 0.99"), "r.replay:2:"},
       {"seed above 32 bits", withReplay, headerWith(2, "# seed 4294967296"), "r.replay:3:"},
       {"first frame negative", withReplay, headerWith(3, "# first frame -1"), "r.replay:4:"},

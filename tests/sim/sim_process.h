@@ -31,6 +31,7 @@ class Sandbox {
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
   std::set<std::string> Listing() const;
+  const std::filesystem::path& Path() const { return work_; }
 
   // Runs the simulator with these arguments, `input` on its standard input.
   Outcome Run(const std::vector<std::string>& args, const std::string& input = "") const;

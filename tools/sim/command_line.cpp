@@ -9,6 +9,7 @@
 #include "sim/events.h"
 #include "sim/files.h"
 #include "replay/input_script.h"
+#include "replay/player_key.h"
 #include "sim/options.h"
 #include "sim/replay_check.h"
 #include "sim/simulation.h"
@@ -81,6 +82,13 @@ bool Prepare(const Options& options, SimulationSetup& setup, Replay& replay, std
   }
   setup.seed = options.seed;
   setup.draws = options.draws;
+  if (!options.keyPath.empty()) {
+    PlayerKey key;
+    if (!ReadOrMakePlayerKey(options.keyPath, key, error)) return false;
+    setup.key = key;
+    setup.nonce = options.seed;
+    setup.seed = DerivedSeed(key.publicKey, options.seed);
+  }
   if (!options.inputPath.empty() && !LoadScript(options.inputPath, setup.script, error)) {
     return false;
   }

@@ -23,6 +23,9 @@ const char* UsageText() {
          "  --replay FILE  run a replay: its seed, its keys and its frames\n"
          "  --verify       with --replay: exit 0 if the run ends with the header's score\n"
          "                 and state hash, else 1 naming the first difference\n"
+         "  --key FILE     the player's key (made, 0600, when missing): the seed is then\n"
+         "                 derived from the key with --seed as the nonce, and the\n"
+         "                 replays the run keeps are signed (format 2)\n"
          "  --help         print this text\n"
          "\n"
          "A run that ends a game writes it to replays/last.replay (and best.replay\n"
@@ -58,6 +61,7 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
     if (arg == "--dump") path = &parsed.dumpPath;
     if (arg == "--events") path = &parsed.eventsPath;
     if (arg == "--replay") path = &parsed.replayPath;
+    if (arg == "--key") path = &parsed.keyPath;
     const bool numeric = arg == "--seed" || arg == "--frames";
     if (path == nullptr && !numeric) {
       error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
@@ -101,7 +105,7 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
 
   // A replay says what the run is; the run cannot also be told otherwise.
   if (!parsed.replayPath.empty()) {
-    for (const char* other : {"--seed", "--input", "--frames", "--state"}) {
+    for (const char* other : {"--seed", "--input", "--frames", "--state", "--key"}) {
       if (given.contains(other)) {
         error = std::string("--replay sets the seed, the keys and the frames; ") + other +
                 " cannot be given with it";

@@ -16,6 +16,7 @@ struct Options {
   std::string dumpPath;               // empty: no dump; "-": standard output
   std::string eventsPath;             // empty: no events; "-": standard output
   std::string replayPath;             // empty: no replay; its seed, keys and frames otherwise
+  std::string keyPath;                // empty: unsigned replays; else signed, --seed the nonce
   bool verify = false;                // check the replay's run against its header
   bool draws = false;
   bool help = false;  // print the usage and do nothing else

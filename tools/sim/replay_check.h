@@ -13,10 +13,9 @@ namespace sim {
 // no replays written by the run itself.
 SimulationSetup ReplaySetup(const Replay& replay);
 
-// The first way the run of ReplaySetup(replay) differs from the header, in
-// the order a reader would check them: the frame count, the loop ending early,
-// the game's end at the last frame and not before, its first frame, the
-// score, the final state's hash. Empty when everything matches.
+// The first way the run of ReplaySetup(replay) differs from the header, as
+// FirstMismatch in replay/replay_verdict.h judges it. Empty when everything
+// matches.
 std::string FirstMismatch(const ReplayHeader& header, const SimulationResult& result);
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 #include "sim/simulation.h"
 
 #include "platform/platform.h"
+#include "replay/replay_text.h"
 #include "replay/state_json.h"
 
 namespace sim {
@@ -48,6 +49,7 @@ SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& on
   result.stateApplied = ApplyState(setup.state, session.State(), result.error);
   if (result.stateApplied) {
     const bool keepReplays = setup.keepReplays && setup.state.empty();
+    if (setup.key) session.SignReplays(*setup.key, setup.nonce);
     if (!session.Begin(setup.draws, keepReplays)) {
       result.loopEnded = true;
     } else {
@@ -56,6 +58,9 @@ SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& on
       for (std::int64_t frame = 0; frame < setup.frames; ++frame) {
         FrameOutcome outcome;
         const bool goOn = session.Frame(cursor.Next(), calls, outcome);
+        if (setup.checkpoints && (frame + 1) % kCheckpointFrames == 0) {
+          result.checkpoints.push_back(StateHash(session.State()));
+        }
         if (outcome.gameStarted) result.gameStarts.push_back(frame);
         if (outcome.gameLost || outcome.gameQuit) result.gameEnds.push_back(frame);
         ++result.framesRun;

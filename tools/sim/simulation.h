@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "state/asset_table.h"
 #include "state/game_state.h"
 #include "replay/input_script.h"
+#include "replay/signing.h"
 
 namespace sim {
 
@@ -47,6 +49,9 @@ class Session {
   // with `keepReplays` each game that ends is written out as the program does.
   // Returns false if the window already reports closed: no frame may run.
   bool Begin(bool draws, bool keepReplays = false);
+  // Before Begin: kept replays are signed by `key`; the seed must be
+  // DerivedSeed(key.publicKey, nonce).
+  void SignReplays(const PlayerKey& key, std::uint64_t nonce) { session_.SignReplays(key, nonce); }
 
   // Runs one frame with this input and hands back the calls recorded during
   // it. Returns false when the loop ends at this frame (Escape at its top, or
@@ -74,6 +79,12 @@ struct SimulationSetup {
   // program does. Never for a run from a --state: its replay could not be
   // played from start-up.
   bool keepReplays = true;
+  // Kept replays are signed by this key (format 2); the seed must then be
+  // DerivedSeed(key, nonce).
+  std::optional<PlayerKey> key;
+  std::uint64_t nonce = 0;
+  // Take the state's hash every 600 frames (SimulationResult::checkpoints).
+  bool checkpoints = false;
 };
 
 struct SimulationResult {
@@ -86,6 +97,8 @@ struct SimulationResult {
   // or quit to the title), in order.
   std::vector<std::int64_t> gameStarts;
   std::vector<std::int64_t> gameEnds;
+  // With setup.checkpoints: StateHash after frames 600, 1200, ...
+  std::vector<std::uint64_t> checkpoints;
 };
 
 // Called after each frame that ran, with its number (from 0) and its calls.

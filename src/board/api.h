@@ -1,0 +1,65 @@
+// The board's HTTP interface, apart from the transport: a request already
+// read within the limits goes in, the whole response comes out. Every byte
+// of a request is treated as hostile: parsed strictly, bounded, escaped on
+// the way out, and nothing is stored for a request that is refused.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/rate_limit.h"
+#include "board/store.h"
+
+struct ApiOptions {
+  std::int64_t maxFrames = 5 * 60 * 60 * 60;  // --max-frames: 5 hours of play
+  std::int64_t maxQueued = 1000;              // --max-queue
+  double submitsPerMinutePerAddress = 30;     // --rate-address
+  double submitsPerMinutePerKey = 10;         // --rate-key
+  double burst = 10;                          // --burst
+  std::vector<std::string> allowOrigins;      // --allow-origin
+  std::string webDir;                         // --web: served at /play/
+};
+
+struct Request {
+  std::string method;
+  std::string target;   // path and query as sent
+  std::string body;
+  std::string origin;   // the Origin header, if any
+  std::string address;  // the peer's address
+};
+
+struct Response {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+class Api {
+ public:
+  // `queued` is called after a run is stored, to wake a verifier.
+  Api(Store& store, ApiOptions options, std::function<void()> queued);
+  Response Handle(const Request& request);
+
+ private:
+  Response SubmitRun(const Request& request);
+  Response NamePlayer(const Request& request, const std::string& key);
+  Response ShowRun(const std::string& id);
+  Response ShowReplay(const std::string& id);
+  Response ShowBoard(const std::string& query);
+  Response ShowPage();
+  Response ShowMetrics();
+  Response ServeFile(const std::string& path);
+
+  Store& store_;
+  ApiOptions options_;
+  std::function<void()> queued_;
+  RateLimit byAddress_;
+  RateLimit byKey_;
+};
+
+// A response with {"error": message}.
+Response ErrorResponse(int status, const std::string& message);

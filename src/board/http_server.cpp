@@ -1,0 +1,183 @@
+#include "board/http_server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+constexpr std::uint32_t kHeaderLimit = 16 * 1024;
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, const HttpOptions& options, Api& api, int& open)
+      : stream_(std::move(socket)), options_(options), api_(api), open_(open) {
+    ++open_;
+    beast::error_code ec;
+    const auto peer = stream_.socket().remote_endpoint(ec);
+    if (!ec) address_ = peer.address().to_string();
+  }
+  ~Session() { --open_; }
+
+  void ReadRequest() {
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    parser_->body_limit(static_cast<std::uint64_t>(options_.bodyLimit));
+    // One deadline for the whole request, header and body: a slow sender
+    // holds a connection no longer than this.
+    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+  }
+
+ private:
+  void OnHeader(beast::error_code ec, std::size_t) {
+    if (ec == http::error::header_limit) return Refuse(431, "the request's header is too large");
+    // The parser weighs a stated length against the limit as soon as it reads it.
+    if (ec == http::error::body_limit) {
+      return Refuse(413, "the body is larger than " + std::to_string(options_.bodyLimit) + " bytes");
+    }
+    if (ec) return Close();
+    const auto& header = parser_->get();
+    if (parser_->chunked() || header.count(http::field::transfer_encoding) != 0) {
+      return Refuse(411, "send the body with Content-Length; chunked bodies are refused");
+    }
+    if (header.count(http::field::content_encoding) != 0) {
+      return Refuse(415, "encoded bodies are refused; send the replay as it is");
+    }
+    const bool takesBody = header.method() == http::verb::post || header.method() == http::verb::put;
+    if (takesBody && !parser_->content_length()) return Refuse(411, "Content-Length is required");
+    if (parser_->content_length() && *parser_->content_length() > static_cast<std::uint64_t>(options_.bodyLimit)) {
+      return Refuse(413, "the body is larger than " + std::to_string(options_.bodyLimit) + " bytes");
+    }
+    if (parser_->is_done()) return OnBody({}, 0);
+    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::OnBody, shared_from_this()));
+  }
+
+  void OnBody(beast::error_code ec, std::size_t) {
+    if (ec == http::error::body_limit) return Refuse(413, "the body is too large");
+    if (ec) return Close();
+    const auto& message = parser_->get();
+    Request request;
+    request.method = std::string(message.method_string());
+    request.target = std::string(message.target());
+    request.body = message.body();
+    request.address = address_;
+    if (auto origin = message.find(http::field::origin); origin != message.end()) {
+      request.origin = std::string(origin->value());
+    }
+    const bool head = message.method() == http::verb::head;
+    Send(api_.Handle(request), message.keep_alive(), head);
+  }
+
+  void Refuse(int status, const std::string& message) { Send(ErrorResponse(status, message), false, false); }
+
+  // After a refusal the client may still be sending its body: closing with
+  // unread bytes would reset the connection and lose the answer on the way.
+  // So the sending side is shut first and what arrives is read and dropped,
+  // until the client closes or the read timeout ends it.
+  void Drain() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
+    stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (error) return self->Close();
+      self->Drain();
+    });
+  }
+
+  void Send(const Response& response, bool keepAlive, bool head) {
+    auto reply = std::make_shared<http::response<http::string_body>>();
+    reply->version(11);
+    reply->result(static_cast<unsigned>(response.status));
+    reply->set(http::field::server, "corvanet-board");
+    if (!response.contentType.empty()) reply->set(http::field::content_type, response.contentType);
+    for (const auto& [name, value] : response.headers) reply->set(name, value);
+    reply->body() = head ? std::string() : response.body;
+    reply->prepare_payload();
+    if (head) reply->content_length(response.body.size());
+    reply->keep_alive(keepAlive);
+    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
+    http::async_write(stream_, *reply, [self = shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
+      if (ec) return self->Close();
+      if (!keepAlive) return self->Drain();
+      self->ReadRequest();
+    });
+  }
+
+  void Close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.socket().close(ec);
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  const HttpOptions& options_;
+  Api& api_;
+  int& open_;
+  std::string address_;
+  char scratch_[16384];
+};
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  Listener(net::io_context& io, tcp::acceptor acceptor, const HttpOptions& options, Api& api)
+      : io_(io), acceptor_(std::move(acceptor)), options_(options), api_(api) {}
+
+  void Accept() {
+    acceptor_.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+      if (!ec) {
+        if (self->open_ >= self->options_.maxConnections) {
+          socket.close(ec);
+        } else {
+          std::make_shared<Session>(std::move(socket), self->options_, self->api_, self->open_)->ReadRequest();
+        }
+      }
+      if (self->acceptor_.is_open()) self->Accept();
+    });
+  }
+
+ private:
+  net::io_context& io_;
+  tcp::acceptor acceptor_;
+  const HttpOptions& options_;
+  Api& api_;
+  int open_ = 0;
+};
+
+}  // namespace
+
+bool Serve(const HttpOptions& options, Api& api, std::string& error) {
+  net::io_context io(1);
+  beast::error_code ec;
+  const auto address = net::ip::make_address(options.host, ec);
+  if (ec) {
+    error = "--listen: bad address '" + options.host + "'";
+    return false;
+  }
+  tcp::acceptor acceptor(io);
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(options.port));
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) {
+    error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message();
+    return false;
+  }
+  std::make_shared<Listener>(io, std::move(acceptor), options, api)->Accept();
+  net::signal_set stop(io, SIGINT, SIGTERM);
+  stop.async_wait([&](beast::error_code, int) { io.stop(); });
+  io.run();
+  return true;
+}

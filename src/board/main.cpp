@@ -1,0 +1,241 @@
+// corvanet-board: the score board. `serve` takes runs over HTTP, keeps them
+// in the store and verifies each by re-playing it in a child process; `check`
+// is that child (it reads one replay on standard input).
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "board/api.h"
+#include "board/http_server.h"
+#include "board/store.h"
+#include "board/verifier.h"
+#include "replay/decimal.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: corvanet-board serve [options]\n"
+    "Keeps a score board of runs proven by re-playing them with the game's code.\n"
+    "\n"
+    "  --db URL               the store: sqlite:PATH (default sqlite:board.db)\n"
+    "  --listen HOST:PORT     where to take HTTP (default 127.0.0.1:8019)\n"
+    "  --web DIR              serve the web build in DIR at /play/\n"
+    "  --verifiers N          re-plays at once (default 1; 0: only take and serve)\n"
+    "  --allow-origin ORIGIN  an origin allowed to read the API cross-origin (repeatable)\n"
+    "  --body-limit BYTES     largest request body (default 1048576)\n"
+    "  --read-timeout S       seconds to read a whole request (default 5)\n"
+    "  --max-connections N    connections at once (default 256)\n"
+    "  --max-frames N         longest run re-played, in frames (default 1080000: 5 hours)\n"
+    "  --max-queue N          runs waiting before new ones get 503 (default 1000)\n"
+    "  --rate-address N       submissions a minute per address (default 30; 0: no limit)\n"
+    "  --rate-key N           submissions a minute per player key (default 10; 0: no limit)\n"
+    "  --burst N              submissions at once before the rates apply (default 10)\n"
+    "  --verify-cpu S         CPU seconds a re-play may use (default 60)\n"
+    "  --verify-memory MIB    address space of a re-play in MiB (default 1024; 0: no limit)\n"
+    "  --lease S              seconds a verifier holds a run before another may take it (default 300)\n"
+    "\n"
+    "corvanet-board check [--max-frames N]   re-play one replay from standard input\n";
+
+struct ServeOptions {
+  std::string db = "sqlite:board.db";
+  int verifiers = 1;
+  std::int64_t leaseSeconds = 300;
+  HttpOptions http;
+  ApiOptions api;
+  VerifyLimits limits;
+};
+
+template <typename T>
+bool Number(std::string_view text, T& value, T least, T most) {
+  return ParseDecimal(text, value) && value >= least && value <= most;
+}
+
+bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view flag = args[i];
+    if (i + 1 == args.size()) {
+      error = "option " + std::string(flag) + (flag.starts_with("--") ? " needs a value" : ": unexpected");
+      return false;
+    }
+    const std::string_view value = args[++i];
+    bool ok = true;
+    if (flag == "--db") {
+      options.db = value;
+    } else if (flag == "--listen") {
+      const std::size_t colon = value.rfind(':');
+      ok = colon != std::string_view::npos && colon > 0 &&
+           Number(value.substr(colon + 1), options.http.port, 1, 65535);
+      if (ok) options.http.host = value.substr(0, colon);
+    } else if (flag == "--web") {
+      options.api.webDir = value;
+    } else if (flag == "--verifiers") {
+      ok = Number(value, options.verifiers, 0, 256);
+    } else if (flag == "--allow-origin") {
+      options.api.allowOrigins.emplace_back(value);
+    } else if (flag == "--body-limit") {
+      ok = Number<std::int64_t>(value, options.http.bodyLimit, 1, 64 << 20);
+    } else if (flag == "--read-timeout") {
+      ok = Number(value, options.http.readSeconds, 1, 3600);
+    } else if (flag == "--max-connections") {
+      ok = Number(value, options.http.maxConnections, 1, 100000);
+    } else if (flag == "--max-frames") {
+      ok = Number<std::int64_t>(value, options.api.maxFrames, 1, std::int64_t{1} << 40);
+      options.limits.maxFrames = options.api.maxFrames;
+    } else if (flag == "--max-queue") {
+      ok = Number<std::int64_t>(value, options.api.maxQueued, 0, std::int64_t{1} << 40);
+    } else if (flag == "--rate-address") {
+      int rate = 0;
+      ok = Number(value, rate, 0, 1000000);
+      options.api.submitsPerMinutePerAddress = rate;
+    } else if (flag == "--rate-key") {
+      int rate = 0;
+      ok = Number(value, rate, 0, 1000000);
+      options.api.submitsPerMinutePerKey = rate;
+    } else if (flag == "--burst") {
+      int burst = 0;
+      ok = Number(value, burst, 1, 1000000);
+      options.api.burst = burst;
+    } else if (flag == "--verify-cpu") {
+      ok = Number(value, options.limits.cpuSeconds, 1, 86400);
+      options.limits.wallSeconds = options.limits.cpuSeconds * 2 + 10;
+    } else if (flag == "--verify-memory") {
+      ok = Number<std::int64_t>(value, options.limits.memoryMiB, 0, 1 << 20);
+    } else if (flag == "--lease") {
+      ok = Number<std::int64_t>(value, options.leaseSeconds, 1, 86400);
+    } else {
+      error = "unknown option '" + std::string(flag) + "'";
+      return false;
+    }
+    if (!ok) {
+      error = std::string(flag) + ": bad value '" + std::string(value) + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Verifiers: each takes the oldest queued run, re-plays it in a child and
+// stores the verdict; woken when a run comes, and once a second regardless
+// (for runs whose lease ended).
+class Verifiers {
+ public:
+  Verifiers(Store& store, const ServeOptions& options, std::string program)
+      : store_(store), options_(options), program_(std::move(program)) {}
+  ~Verifiers() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  void Start(int count) {
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  void Wake() { wake_.notify_one(); }
+
+ private:
+  void Work() {
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        if (stopping_) return;
+      }
+      const std::optional<Job> job = store_.TakeJob(std::time(nullptr), options_.leaseSeconds);
+      if (!job) {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, std::chrono::seconds(1));
+        continue;
+      }
+      const Verdict verdict = VerifyInChild(program_, job->replay, options_.limits);
+      JobResult result;
+      result.verified = verdict.verified;
+      result.score = verdict.score;
+      result.frames = verdict.frames;
+      result.stateHash = HashText(verdict.stateHash);
+      result.reasonCode = verdict.reasonCode;
+      result.reason = verdict.reason;
+      result.seconds = verdict.seconds;
+      result.finished = std::time(nullptr);
+      store_.FinishJob(job->id, result);
+    }
+  }
+  static std::string HashText(std::uint64_t hash) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(hash));
+    return text;
+  }
+
+  Store& store_;
+  const ServeOptions& options_;
+  std::string program_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+std::string OwnProgram() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+int RunServe(std::span<const char* const> args) {
+  ServeOptions options;
+  std::string error;
+  if (!ParseServe(args, options, error)) {
+    std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
+    return 2;
+  }
+  std::unique_ptr<Store> store = OpenStore(options.db, error);
+  if (!store) {
+    std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
+    return 1;
+  }
+  // A client gone mid-answer, or a re-play that died before reading its
+  // replay, is an error code, not the end of the server.
+  signal(SIGPIPE, SIG_IGN);
+  Verifiers verifiers(*store, options, OwnProgram());
+  Api api(*store, options.api, [&verifiers] { verifiers.Wake(); });
+  verifiers.Start(options.verifiers);
+  std::fprintf(stderr, "corvanet-board: serving on http://%s:%d/\n", options.http.host.c_str(), options.http.port);
+  if (!Serve(options.http, api, error)) {
+    std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
+  if (args.empty() || std::string_view(args[0]) == "--help") {
+    std::fputs(kUsage, args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  const std::string_view command = args[0];
+  if (command == "serve") return RunServe(args.subspan(1));
+  if (command == "check") {
+    std::int64_t maxFrames = 5 * 60 * 60 * 60;
+    if (args.size() == 3 && std::string_view(args[1]) == "--max-frames" && ParseDecimal(args[2], maxFrames)) {
+      return RunCheckCommand(maxFrames);
+    }
+    if (args.size() == 1) return RunCheckCommand(maxFrames);
+  }
+  std::fputs(kUsage, stderr);
+  return 2;
+}

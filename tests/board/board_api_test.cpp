@@ -1,0 +1,314 @@
+// The board over real HTTP: a run made by the simulator with --key is
+// verified by re-playing it and listed with the score the server computed;
+// every tampering and abuse is refused with its status and reason and leaves
+// nothing stored; a run signed after its score was raised is stored only as
+// rejected, with the re-play's reason; names are checked and unique by look.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board_server.h"
+#include "replay/replay_text.h"
+#include "replay/signing.h"
+#include "sim/sim_process.h"
+
+namespace {
+
+using boardtest::BoardServer;
+using boardtest::Reply;
+using nlohmann::json;
+
+PlayerKey FixedKey(char digit) {
+  std::array<std::uint8_t, kKeySeedSize> seed{};
+  seed.fill(static_cast<std::uint8_t>(digit));
+  PlayerKey key;
+  EXPECT_TRUE(PlayerKeyFromSeed(seed, key));
+  return key;
+}
+
+// A run of the simulator under `keyHex` (the key file's 64 hex digits, fixed
+// so the game is the same on every run of the test).
+std::string SimulatedRun(const std::string& keyHex, const std::string& script) {
+  simtest::Sandbox box;
+  box.Write("p.key", keyHex + "\n");
+  chmod((box.Path() / "p.key").c_str(), 0600);
+  box.Write("s.txt", script);
+  const auto run = box.Run({"--key", "p.key", "--seed", "11", "--input", "s.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return box.Read("replays/last.replay");
+}
+
+Replay Parsed(const std::string& text) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(ParseReplay(text, "r", replay, error)) << error;
+  return replay;
+}
+
+// The same replay signed by another key, its seed made that key's.
+std::string SignedBy(Replay replay, const PlayerKey& key) {
+  replay.header.key = key.publicKey;
+  replay.header.seed = DerivedSeed(key.publicKey, replay.header.nonce);
+  return SignedReplayText(replay.header, replay.script, key);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+json Body(const Reply& reply) {
+  const json value = json::parse(reply.body, nullptr, false);
+  return value.is_object() ? value : json::object();
+}
+
+// Waits for the verifier's verdict on run `id`.
+json Verdict(const BoardServer& board, const std::string& id) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  json run;
+  while (std::chrono::steady_clock::now() < end) {
+    run = Body(board.Get("/api/v1/runs/" + id));
+    if (run.value("status", "") != "queued") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return run;
+}
+
+std::string NameBody(const PlayerKey& key, const std::string& name) {
+  const std::string hex = HexText(key.publicKey);
+  return json{{"name", name}, {"signature", HexText(Sign(key, "corvanet-board name\n" + hex + "\n" + name))}}.dump();
+}
+
+constexpr const char* kPlayerKey = "1111111111111111111111111111111111111111111111111111111111111111";
+// Nothing held after the start: the game is lost within a few thousand frames.
+const std::string kScript = "11 -\n1 Z\n6000 -\n";
+
+class Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(board.Running());
+    valid = SimulatedRun(kPlayerKey, kScript);
+    replay = Parsed(valid);
+  }
+  BoardServer board{{"--verifiers", "1", "--rate-address", "0", "--rate-key", "0", "--allow-origin",
+                     "https://play.example"}};
+  std::string valid;
+  Replay replay;
+};
+
+TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRefused) {
+  const Reply submitted = board.Send("POST", "/api/v1/runs", valid);
+  ASSERT_EQ(submitted.status, 202) << submitted.body;
+  const std::string id = Body(submitted)["id"];
+  EXPECT_EQ(id, DigestText(valid));
+  const json run = Verdict(board, id);
+  ASSERT_EQ(run["status"], "verified") << run.dump();
+  EXPECT_EQ(run["score"], replay.header.score);
+  EXPECT_EQ(run["frames"], replay.header.frames);
+  EXPECT_EQ(board.Send("POST", "/api/v1/runs", valid).status, 200) << "the same file again";
+  EXPECT_EQ(Body(board.Send("POST", "/api/v1/runs", valid))["id"], id);
+  const Reply file = board.Get("/api/v1/runs/" + id + "/replay");
+  EXPECT_EQ(file.body, valid);
+  EXPECT_NE(file.headers.find("nosniff"), std::string::npos);
+
+  // Each refused at once, with its status and reason; nothing of it stored.
+  const PlayerKey mine = FixedKey(0x11);
+  const PlayerKey other = FixedKey(0x22);
+  std::string brokenSignature = valid;
+  brokenSignature[valid.size() - 3] = valid[valid.size() - 3] == '0' ? '1' : '0';
+  Replay tooLong = replay;
+  tooLong.header.frames = 5 * 60 * 60 * 60 + 1;
+  tooLong.header.checkpoints.assign(static_cast<std::size_t>(tooLong.header.frames / 600), 0);
+  const int signatureLine = static_cast<int>(std::count(valid.begin(), valid.end(), '\n'));
+  const std::string signatureAt = "replay:" + std::to_string(signatureLine) + ": bad signature";
+  const std::string head = "POST /api/v1/runs HTTP/1.1\r\nHost: t\r\nConnection: close\r\n";
+  const struct {
+    const char* abuse;
+    std::string request;
+    int status;
+    std::string reason;
+  } cases[] = {
+      {"a header's score raised", Replace(valid, "# score ", "# score 9"), 400, signatureAt},
+      {"a signature broken", brokenSignature, 400, signatureAt},
+      {"a key swapped", Replace(valid, HexText(mine.publicKey), HexText(other.publicKey)), 400,
+       "replay:5: the seed is not the one this key and nonce give"},
+      {"another player's run re-signed under a new key", SignedBy(replay, other), 409, "a copy: run " + id},
+      {"a checkpoint changed", Replace(valid, HashText(replay.header.checkpoints[0]), HashText(~replay.header.checkpoints[0])),
+       400, signatureAt},
+      {"a truncated file", valid.substr(0, valid.size() - 100), 400, "the last line is not the signature"},
+      {"a 5-hour frame claim", SignedReplayText(tooLong.header, replay.script, mine), 400,
+       "replay:7: the run is longer than 1080000 frames"},
+      {"an unsigned replay", ReplayText(replay.header, replay.script), 400,
+       "replay:1: the board takes signed replays (format 2) only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.abuse);
+    const Reply reply = board.Send("POST", "/api/v1/runs", c.request);
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    EXPECT_NE(Body(reply).value("error", "").find(c.reason), std::string::npos) << reply.body;
+    EXPECT_EQ(board.Get("/api/v1/runs/" + DigestText(c.request)).status, 404) << "stored";
+  }
+  const struct {
+    const char* abuse;
+    std::string request;
+    int status;
+    const char* reason;
+  } transport[] = {
+      {"a body over the limit", head + "Content-Length: 1048577\r\n\r\n" + std::string(1048577, '#'), 413,
+       "larger than 1048576 bytes"},
+      {"a chunked body", head + "Transfer-Encoding: chunked\r\n\r\n" + std::to_string(valid.size()) + "\r\n" + valid + "\r\n0\r\n\r\n",
+       411, "chunked bodies are refused"},
+      {"an encoded body", head + "Content-Encoding: gzip\r\nContent-Length: 4\r\n\r\nabcd", 415, "encoded bodies"},
+      {"no Content-Length", head + "\r\n", 411, "Content-Length is required"},
+  };
+  for (const auto& c : transport) {
+    SCOPED_TRACE(c.abuse);
+    const Reply reply = board.Raw(c.request);
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    EXPECT_NE(Body(reply).value("error", "").find(c.reason), std::string::npos) << reply.body;
+  }
+
+  // The board holds the one run, and the metrics nothing else.
+  const json listed = Body(board.Get("/api/v1/board"));
+  ASSERT_EQ(listed["runs"].size(), 1u) << listed.dump();
+  EXPECT_EQ(listed["runs"][0]["id"], id);
+  EXPECT_EQ(listed["runs"][0]["rank"], 1);
+  EXPECT_EQ(listed["runs"][0]["score"], replay.header.score);
+  // Cross-origin reads for the listed origin only.
+  for (const std::string origin : {"https://play.example", "https://elsewhere.example"}) {
+    const Reply read = board.Raw("GET /api/v1/board HTTP/1.1\r\nHost: t\r\nOrigin: " + origin +
+                                 "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(read.headers.find("Access-Control-Allow-Origin: " + origin) != std::string::npos,
+              origin == "https://play.example")
+        << read.headers;
+  }
+  const std::string metrics = board.Get("/metrics").body;
+  EXPECT_NE(metrics.find("corvanet_board_runs_verified_total 1\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("corvanet_board_queue_depth 0\n"), std::string::npos) << metrics;
+  EXPECT_EQ(metrics.find("corvanet_board_runs_rejected_total{"), std::string::npos) << metrics;
+}
+
+TEST_F(Board, ARunSignedWithARaisedScoreIsRejectedByTheReplayAndNeverListed) {
+  Replay forged = replay;
+  forged.header.score += 1000;
+  const std::string text = SignedReplayText(forged.header, forged.script, FixedKey(0x11));
+  const Reply submitted = board.Send("POST", "/api/v1/runs", text);
+  ASSERT_EQ(submitted.status, 202) << submitted.body;
+  const json run = Verdict(board, Body(submitted)["id"]);
+  EXPECT_EQ(run["status"], "rejected") << run.dump();
+  EXPECT_EQ(run["score"], nullptr);
+  EXPECT_EQ(run["reason"].get<std::string>().rfind("score: the game ended with " +
+                                                   std::to_string(replay.header.score) + ", the header says", 0),
+            0u)
+      << run.dump();
+  EXPECT_EQ(Body(board.Get("/api/v1/board"))["runs"].size(), 0u);
+  EXPECT_NE(board.Get("/metrics").body.find("corvanet_board_runs_rejected_total{reason=\"score\"} 1\n"),
+            std::string::npos);
+}
+
+TEST_F(Board, NamesAreSignedCheckedAndUniqueByLookAndShownEscaped) {
+  const PlayerKey mine = FixedKey(0x11);
+  const PlayerKey other = FixedKey(0x22);
+  const std::string myPath = "/api/v1/players/" + HexText(mine.publicKey) + "/name";
+  const std::string otherPath = "/api/v1/players/" + HexText(other.publicKey) + "/name";
+  ASSERT_EQ(board.Send("PUT", myPath, NameBody(mine, "alice")).status, 200);
+  const struct {
+    const char* abuse;
+    std::string path;
+    std::string body;
+    int status;
+    const char* reason;
+  } cases[] = {
+      {"a name with <script>", otherPath, NameBody(other, "<script>x"), 400, "U+003C"},
+      {"a right-to-left override", otherPath, NameBody(other, "bob\u202Eevil"), 400, "U+202E"},
+      {"an invisible joiner", otherPath, NameBody(other, "bo\u200Db"), 400, "U+200D"},
+      {"a look-alike of a taken name", otherPath, NameBody(other, "\u0430lice"), 409, "looks like it"},
+      {"the same name in capitals", otherPath, NameBody(other, "ALICE"), 409, "looks like it"},
+      {"too long", otherPath, NameBody(other, "abcdefghijklmnopq"), 400, "1 to 16"},
+      {"not NFC", otherPath, NameBody(other, "bo\u0301b"), 400, "normalization form C"},
+      {"signed by another key", otherPath, NameBody(mine, "bob"), 400, "bad signature"},
+      {"not JSON", otherPath, "{\"name\": \"bob\"", 400, "expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.abuse);
+    const Reply reply = board.Send("PUT", c.path, c.body);
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    EXPECT_NE(Body(reply).value("error", "").find(c.reason), std::string::npos) << reply.body;
+  }
+  // A name in another script is a name.
+  EXPECT_EQ(board.Send("PUT", otherPath, NameBody(other, "Ωμέγα 2")).status, 200);
+
+  // The run of the named key shows its name, in the API and on the page.
+  const Reply submitted = board.Send("POST", "/api/v1/runs", valid);
+  ASSERT_EQ(submitted.status, 202);
+  const std::string id = Body(submitted)["id"];
+  ASSERT_EQ(Verdict(board, id)["status"], "verified");
+  EXPECT_EQ(Body(board.Get("/api/v1/runs/" + id))["name"], "alice");
+  const std::string page = board.Get("/").body;
+  EXPECT_NE(page.find("<td>alice</td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"/play/?replay=/api/v1/runs/" + id + "/replay\""), std::string::npos) << page;
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+// Past a limit a submission waits, told how long, and nothing is stored.
+TEST(BoardLimits, ARateOrAFullQueueRefusesWithRetryAfterAndStoresNothing) {
+  const std::string first = SimulatedRun(kPlayerKey, kScript);
+  const std::string second = SimulatedRun(kPlayerKey, "11 -\n1 Z\n30 -\n1 L\n6000 -\n");
+  const struct {
+    const char* limit;
+    std::vector<std::string> flags;
+    int firstStatus;  // of the first submission
+    int status;       // of the second
+  } cases[] = {
+      {"per address", {"--verifiers", "0", "--rate-address", "1", "--burst", "1"}, 202, 429},
+      {"per key", {"--verifiers", "0", "--rate-key", "1", "--burst", "1"}, 202, 429},
+      {"queue depth", {"--verifiers", "0", "--max-queue", "1"}, 202, 503},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    BoardServer board(c.flags);
+    ASSERT_TRUE(board.Running());
+    EXPECT_EQ(board.Send("POST", "/api/v1/runs", first).status, c.firstStatus);
+    const Reply reply = board.Send("POST", "/api/v1/runs", second);
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    EXPECT_NE(reply.headers.find("Retry-After: "), std::string::npos) << reply.headers;
+    EXPECT_EQ(board.Get("/api/v1/runs/" + DigestText(second)).status, 404) << "stored";
+  }
+}
+
+// The re-play itself, as the server's child runs it: the frame cap holds
+// there too, and its verdict is the game's.
+TEST(BoardCheck, TheChildReplaysWithinTheFrameCapAndGivesTheComputedVerdict) {
+  const std::string valid = SimulatedRun(kPlayerKey, kScript);
+  const Replay replay = Parsed(valid);
+  testsupport::TempDir folder;
+  {
+    std::ofstream(folder.File("run.replay"), std::ios::binary) << valid;
+  }
+  const auto check = [&](const std::string& frames) {
+    const std::string command = std::string(CORVANET_BOARD_PATH) + " check --max-frames " + frames + " < " +
+                                folder.File("run.replay");
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+      EXPECT_EQ(pclose(pipe), 0);
+    }
+    return out;
+  };
+  EXPECT_EQ(check(std::to_string(replay.header.frames)),
+            "verified " + std::to_string(replay.header.score) + " " + std::to_string(replay.header.frames) + " " +
+                HashText(replay.header.stateHash) + "\n");
+  EXPECT_EQ(check(std::to_string(replay.header.frames - 1)).rfind("rejected too-long ", 0), 0u);
+}
+
+}  // namespace

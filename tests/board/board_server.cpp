@@ -1,0 +1,119 @@
+#include "board/board_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace boardtest {
+namespace {
+
+// A port the system has just handed out, free again once closed.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+Reply Exchange(int port, const std::string& raw) {
+  Reply reply;
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval timeout{30, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return reply;
+  }
+  // The server may answer and close before taking all of a refused body.
+  for (std::size_t sent = 0; sent < raw.size();) {
+    const ssize_t put = send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
+    if (put <= 0) break;
+    sent += static_cast<std::size_t>(put);
+  }
+  std::string answer;
+  char buffer[65536];
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  const std::size_t end = answer.find("\r\n\r\n");
+  if (answer.starts_with("HTTP/1.1 ") && end != std::string::npos) {
+    reply.status = std::stoi(answer.substr(9, 3));
+    reply.headers = answer.substr(0, end);
+    reply.body = answer.substr(end + 4);
+  }
+  return reply;
+}
+
+}  // namespace
+
+BoardServer::BoardServer(const std::vector<std::string>& extraArgs) {
+  // A port taken between choosing and binding makes the server exit: try another.
+  for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
+    const int port = FreePort();
+    std::vector<std::string> args = {CORVANET_BOARD_PATH, "serve", "--db", "sqlite:" + folder_.File("board.db"),
+                                     "--listen", "127.0.0.1:" + std::to_string(port)};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Exchange(port, "GET /healthz HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n").status == 200) {
+        port_ = port;
+        break;
+      }
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (port_ == 0 && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+  }
+}
+
+BoardServer::~BoardServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+Reply BoardServer::Raw(const std::string& raw) const { return Exchange(port_, raw); }
+
+Reply BoardServer::Get(const std::string& target) const {
+  return Raw("GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+}
+
+Reply BoardServer::Send(const std::string& method, const std::string& target, const std::string& body) const {
+  return Raw(method + " " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\nContent-Length: " +
+             std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+}  // namespace boardtest

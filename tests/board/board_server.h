@@ -1,0 +1,40 @@
+// A corvanet-board server of the test's own: a scratch database, a free port
+// on 127.0.0.1, stopped with the fixture; and a plain HTTP client that sends
+// exactly the bytes it is given.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace boardtest {
+
+struct Reply {
+  int status = 0;  // 0: no answer
+  std::string headers;
+  std::string body;
+};
+
+class BoardServer {
+ public:
+  explicit BoardServer(const std::vector<std::string>& extraArgs = {});
+  ~BoardServer();
+  BoardServer(const BoardServer&) = delete;
+  BoardServer& operator=(const BoardServer&) = delete;
+
+  bool Running() const { return port_ != 0; }
+  // Sends `raw` as it is and reads the answer until the server closes.
+  Reply Raw(const std::string& raw) const;
+  Reply Get(const std::string& target) const;
+  Reply Send(const std::string& method, const std::string& target, const std::string& body) const;
+
+ private:
+  testsupport::TempDir folder_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace boardtest

@@ -13,7 +13,7 @@
 namespace {
 
 // One header line: its name as written after "# ", and where its value goes.
-enum class Value { Format, Game, Seed, FirstFrame, Frames, Score, StateHash };
+enum class Value { kFormat, kGame, kSeed, kFirstFrame, kFrames, kScore, kStateHash };
 struct HeaderLine {
   const char* name;
   Value value;
@@ -21,13 +21,13 @@ struct HeaderLine {
 };
 
 constexpr HeaderLine kHeaderLines[] = {
-    {"corvanet replay", Value::Format, "# corvanet replay 1"},
-    {"game", Value::Game, "# game VERSION"},
-    {"seed", Value::Seed, "# seed 0..4294967295"},
-    {"first frame", Value::FirstFrame, "# first frame NUMBER"},
-    {"frames", Value::Frames, "# frames NUMBER"},
-    {"score", Value::Score, "# score NUMBER"},
-    {"state hash", Value::StateHash, "# state hash 0x followed by 16 hex digits"},
+    {"corvanet replay", Value::kFormat, "# corvanet replay 1"},
+    {"game", Value::kGame, "# game VERSION"},
+    {"seed", Value::kSeed, "# seed 0..4294967295"},
+    {"first frame", Value::kFirstFrame, "# first frame NUMBER"},
+    {"frames", Value::kFrames, "# frames NUMBER"},
+    {"score", Value::kScore, "# score NUMBER"},
+    {"state hash", Value::kStateHash, "# state hash 0x followed by 16 hex digits"},
 };
 
 bool ParseHash(std::string_view text, std::uint64_t& hash) {
@@ -63,15 +63,15 @@ std::string Keys(const FrameInput& input) {
 // Reads one value into `header`; false if it does not parse.
 bool ReadValue(Value value, std::string_view text, int& format, ReplayHeader& header) {
   switch (value) {
-    case Value::Format: return ParseDecimal(text, format);
-    case Value::Game:
+    case Value::kFormat: return ParseDecimal(text, format);
+    case Value::kGame:
       header.game = text;
       return !text.empty();
-    case Value::Seed: return ParseDecimal(text, header.seed);
-    case Value::FirstFrame: return ParseDecimal(text, header.firstFrame);
-    case Value::Frames: return ParseDecimal(text, header.frames);
-    case Value::Score: return ParseDecimal(text, header.score);
-    case Value::StateHash: return ParseHash(text, header.stateHash);
+    case Value::kSeed: return ParseDecimal(text, header.seed);
+    case Value::kFirstFrame: return ParseDecimal(text, header.firstFrame);
+    case Value::kFrames: return ParseDecimal(text, header.frames);
+    case Value::kScore: return ParseDecimal(text, header.score);
+    case Value::kStateHash: return ParseHash(text, header.stateHash);
   }
   return false;
 }
@@ -137,13 +137,13 @@ bool ParseReplay(std::string_view text, std::string_view source, Replay& replay,
                                                                 std::string(expected.expected) + "')");
       return false;
     }
-    if (expected.value == Value::Format && format != kReplayFormat) {
+    if (expected.value == Value::kFormat && format != kReplayFormat) {
       error = Located(source, lineNumber, "replay format " + std::to_string(format) +
                                               ", this game reads format " +
                                               std::to_string(kReplayFormat));
       return false;
     }
-    if (expected.value == Value::Game && parsed.header.game != GameVersion()) {
+    if (expected.value == Value::kGame && parsed.header.game != GameVersion()) {
       error = Located(source, lineNumber, "recorded by version " + parsed.header.game +
                                               " of the game, this is version " + GameVersion());
       return false;

@@ -149,7 +149,7 @@ TEST_F(CoinPickup, ChargingStopsNewAttractionButNeitherPickupNorCoinsAlreadyDraw
 TEST_F(CoinPickup, NothingIsCollectedOrDrawnInWhileTheAngelFalls) {
   Quiet(320, 240);
   state.lives = 0;
-  state.ProjectilePool[0] = Projectile{320, 240, 0, 0, EnemyBullet, 1, 1};
+  state.ProjectilePool[0] = Projectile{320, 240, 0, 0, ProjectileKind::kEnemyBullet, 1, 1};
   state.CoinPool[0] = Drifting(330, 240, 1);     // touching the angel
   state.CoinPool[1] = Drifting(360, 240, 2);     // in the attraction box
   state.CoinPool[2] = HomingAt(380, 240, 3);     // drawn in before the fall

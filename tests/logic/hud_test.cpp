@@ -94,9 +94,9 @@ TEST_F(Hud, OneHeartPerSpareLifeDuringPlayOnly) {
     int lives;
     int hearts;
   } cases[] = {
-      {Play, 2, 2}, {Play, 1, 1}, {Play, 0, 0}, {Play, -1, 0},
+      {Scene::kPlay, 2, 2}, {Scene::kPlay, 1, 1}, {Scene::kPlay, 0, 0}, {Scene::kPlay, -1, 0},
       // No limit: they run on off the right edge.
-      {Play, 45, 45}, {Title, 2, 0}, {GameOver, 2, 0},
+      {Scene::kPlay, 45, 45}, {Scene::kTitle, 2, 0}, {Scene::kGameOver, 2, 0},
   };
   for (const auto& c : cases) {
     state.scene = c.scene;
@@ -117,7 +117,7 @@ TEST_F(Hud, IsDrawnOverEverythingButTheGameOverCaption) {
   EXPECT_EQ(pictures.back(), (Drawn{16, 16, "./data/heart.bmp", -1}));
 
   state.paused = 0;
-  state.scene = GameOver;
+  state.scene = Scene::kGameOver;
   pictures = Pictures(Frame());
   ASSERT_GE(pictures.size(), 8u);
   // The last of the HUD, the progress's ones digit, comes just before the

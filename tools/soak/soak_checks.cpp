@@ -26,7 +26,7 @@ struct Range {
 // After the last life the count can go one further down: a bullet on the
 // very frame the fall ends (see HitAngel).
 constexpr Range kRanges[] = {
-    {"scene", &GameState::scene, Title, GameOver},
+    {"scene", &GameState::scene, Scene::kTitle, Scene::kGameOver},
     {"paused", &GameState::paused, 0, 1},
     {"flashPhase", &GameState::flashPhase, 0, 4},
     {"chargeFrames", &GameState::chargeFrames, 0, 1'000'000'000},
@@ -75,8 +75,8 @@ std::string BrokenRule(const GameState& state) {
   }
   for (int s = 0; s < kProjectileSlots; ++s) {
     const Projectile& p = state.ProjectilePool[s];
-    if (p.kind < Free || p.kind > Lance) return Problem(Slot("ProjectilePool", s), "kind", p.kind);
-    if (p.kind != Free && !Finite(p.x, p.y)) return Problem(Slot("ProjectilePool", s), "not finite at x", p.x);
+    if (p.kind < ProjectileKind::kFree || p.kind > ProjectileKind::kLance) return Problem(Slot("ProjectilePool", s), "kind", p.kind);
+    if (p.kind != ProjectileKind::kFree && !Finite(p.x, p.y)) return Problem(Slot("ProjectilePool", s), "not finite at x", p.x);
   }
   for (int s = 0; s < kCoinSlots; ++s) {
     const Coin& c = state.CoinPool[s];
@@ -85,7 +85,7 @@ std::string BrokenRule(const GameState& state) {
   }
   for (int s = 0; s < kEffectSlots; ++s) {
     const Effect& fx = state.EffectPool[s];
-    if (fx.kind < 0 || fx.kind > ExtendMarker) return Problem(Slot("EffectPool", s), "kind", fx.kind);
+    if (fx.kind < 0 || fx.kind > EffectKind::kExtendMarker) return Problem(Slot("EffectPool", s), "kind", fx.kind);
   }
   return "";
 }
@@ -94,7 +94,7 @@ PoolCounts LiveSlots(const GameState& state) {
   PoolCounts live{};
   for (const Enemy& e : state.EnemyPool) live[0] += e.kind != 0;
   for (const Effect& fx : state.EffectPool) live[1] += fx.kind != 0;
-  for (const Projectile& p : state.ProjectilePool) live[2] += p.kind != Free;
+  for (const Projectile& p : state.ProjectilePool) live[2] += p.kind != ProjectileKind::kFree;
   for (const Coin& c : state.CoinPool) live[3] += c.tier != 0;
   return live;
 }
@@ -114,17 +114,17 @@ void FillPools(GameState& state, Dice& dice) {
   for (Effect& fx : state.EffectPool) {
     fx.x = Uniform(dice, 0, 640);
     fx.y = Uniform(dice, 0, 480);
-    fx.kind = 1 + dice.Below(ExtendMarker);
+    fx.kind = 1 + dice.Below(EffectKind::kExtendMarker);
     fx.timer = 1 + dice.Below(120);
   }
   for (Projectile& p : state.ProjectilePool) {
     p.x = Uniform(dice, -32, 672);
     p.y = Uniform(dice, -32, 512);
     p.heading = Uniform(dice, -turn, turn);
-    p.kind = 1 + dice.Below(Lance);
-    p.speed = p.kind == Lance ? 0 : Uniform(dice, 0, 24);
+    p.kind = 1 + dice.Below(ProjectileKind::kLance);
+    p.speed = p.kind == ProjectileKind::kLance ? 0 : Uniform(dice, 0, 24);
     p.age = 1 + dice.Below(4);
-    p.damage = p.kind == EnemyBullet ? 1 : 1 + dice.Below(99);
+    p.damage = p.kind == ProjectileKind::kEnemyBullet ? 1 : 1 + dice.Below(99);
   }
   for (Coin& c : state.CoinPool) {
     c.x = Uniform(dice, -96, 736);

@@ -145,7 +145,8 @@ struct Look {
 TEST_F(Angel, PictureTileTintAndBlink) {
   const struct {
     const char* what;
-    int scene, lives, flashPhase, chargeFrames, invincibleTimer;
+    Scene scene;
+    int lives, flashPhase, chargeFrames, invincibleTimer;
     Look look;
   } cases[] = {
       {"flying", Scene::kPlay, 2, 0, 0, 0, {{{255, 255, 255}}, 0}},

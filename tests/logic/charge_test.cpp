@@ -27,7 +27,8 @@ const std::string kLance = "./data/lance.bmp";
 // A projectile as it was made: where, which way, how fast, what it is.
 struct Made {
   double x, y, heading, speed;
-  int kind, damage;
+  ProjectileKind kind;
+  int damage;
 };
 
 class Charge : public GameFrames {

@@ -15,6 +15,7 @@
 #include "coin_frames.h"
 #include "enemies/damage.h"
 #include "game_frames.h"
+#include "loot/effects.h"
 #include "loot/coins.h"
 #include "platform/platform.h"
 
@@ -70,7 +71,7 @@ TEST_F(CoinPickup, ACoinCloserThan24OnBothAxesIsCollectedAndOneAt24IsDrawnIn) {
       EXPECT_EQ(state.score, 1000 + points[c.tier - 1]);
       ExpectFreed(coin);
       ASSERT_EQ(popups.size(), 1u);
-      EXPECT_EQ(popups[0].kind, c.tier);
+      EXPECT_EQ(popups[0].kind, ScorePopupOf(c.tier));
       EXPECT_EQ(popups[0].x, x);
       EXPECT_EQ(popups[0].y, y - 20);
       EXPECT_EQ(CountOf(Effects(calls), kCoinSound), 1);

@@ -28,7 +28,7 @@ Enemy Sitting(double x, double y, int hp, int kind = 1) {
 
 // A shot that stands still, so its place in the frame's hit pass is exactly
 // where the test put it.
-Projectile Standing(int kind, double x, double y, int damage) {
+Projectile Standing(ProjectileKind kind, double x, double y, int damage) {
   return Projectile{x, y, 0, 0, kind, 1, damage};
 }
 
@@ -64,7 +64,7 @@ TEST_F(EnemyDamage, ShotsTouchOnlyStrictlyInsideTheirBoxes) {
   // The enemy's box is 16 each way; the arrow's 8 and 8, the lance's 48 across
   // and 16 down. Centres must be closer than the sum on both axes.
   const struct {
-    int kind;
+    ProjectileKind kind;
     double dx, dy;
     bool touches;
   } cases[] = {

@@ -123,7 +123,7 @@ TEST_F(EffectFrames, APopupShowsInElevenOfSixteenFramesWhereTheCoinWasAndThenIsF
       EXPECT_EQ(Pictures(calls, kScoreSheet),
                 PopupShowsAt(timer) ? std::vector<Drawn>{popup} : std::vector<Drawn>{});
       // Hidden at 15 but still alive; its showing at 16 is its last.
-      EXPECT_EQ(state.EffectPool[0].kind, timer < 16 ? c.tier : 0);
+      EXPECT_EQ(state.EffectPool[0].kind, timer < 16 ? ScorePopupOf(c.tier) : EffectKind::kNone);
     }
   }
 }
@@ -155,7 +155,7 @@ TEST_F(EffectFrames, ARingGrowsForTwelveFramesAtTheFallenEnemysCentreAndThenIsFr
     }
     // Twelve frames in a row from the frame of the defeat, then gone.
     EXPECT_EQ(radii, kRingRadii);
-    EXPECT_EQ(state.EffectPool[0].kind, 0);
+    EXPECT_EQ(state.EffectPool[0].kind, EffectKind::kNone);
   }
 }
 
@@ -174,7 +174,7 @@ TEST_F(EffectFrames, EveryCollectedCoinScoresAndShowsItsTierAndADefeatScoresNoth
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), kCoinSound), 4);
 
   const struct {
-    int kind;
+    EffectKind kind;
     double x, y;
   } expected[] = {
       {EffectKind::kScorePopup1, 320, 220}, {EffectKind::kScorePopup2, 335.5, 209.25}, {EffectKind::kScorePopup3, 300.2, 242},
@@ -186,7 +186,7 @@ TEST_F(EffectFrames, EveryCollectedCoinScoresAndShowsItsTierAndADefeatScoresNoth
     EXPECT_EQ(state.EffectPool[s].x, expected[s].x);
     EXPECT_EQ(state.EffectPool[s].y, expected[s].y);
   }
-  EXPECT_EQ(state.EffectPool[5].kind, 0);
+  EXPECT_EQ(state.EffectPool[5].kind, EffectKind::kNone);
   EXPECT_EQ(Pictures(calls, kScoreSheet),
             (std::vector<Drawn>{{316, 214, kScoreSheet, 0},
                                 {331, 203, kScoreSheet, 1},
@@ -201,7 +201,7 @@ TEST_F(EffectFrames, EveryCollectedCoinScoresAndShowsItsTierAndADefeatScoresNoth
 TEST_F(EffectFrames, AFullPoolHandsSlotZeroToTheNewEffectWhateverStartsIt) {
   const struct {
     const char* what;
-    int kind;
+    EffectKind kind;
     double x, y;
   } cases[] = {
       {"coin", EffectKind::kScorePopup2, 200.5, 180.5},
@@ -249,8 +249,8 @@ TEST_F(EffectFrames, ANewEffectTakesTheFirstFreeSlot) {
     Playing(200, 200);
     FillPool();
     // A freed slot keeps its stale timer; only the kind tells it is free.
-    state.EffectPool[freeSlot].kind = 0;
-    if (freeSlot != 119) state.EffectPool[119].kind = 0;
+    state.EffectPool[freeSlot].kind = EffectKind::kNone;
+    if (freeSlot != 119) state.EffectPool[119].kind = EffectKind::kNone;
     CoinAt(0, 200, 200, 1);
     Frame();
     EXPECT_EQ(state.EffectPool[freeSlot].kind, EffectKind::kScorePopup1);
@@ -301,7 +301,7 @@ TEST_F(EffectFrames, OnTheGameOverScreenTheyRunTheirCourseUntilZClearsThePool) {
   ASSERT_EQ(state.scene, Scene::kTitle);
   EXPECT_EQ(ShownIn(calls), (Shown{0, 0, false}));
   for (int s = 0; s < kEffectSlots; ++s) {
-    EXPECT_EQ(state.EffectPool[s].kind, 0) << s;
+    EXPECT_EQ(state.EffectPool[s].kind, EffectKind::kNone) << s;
     EXPECT_EQ(state.EffectPool[s].timer, 0) << s;
   }
 }
@@ -333,7 +333,7 @@ TEST_F(EffectFrames, TheTitleShowsNoneAndKeepsThePoolUntilANewGameClearsIt) {
   // first frame's pass has aged each once.
   EXPECT_EQ(ShownIn(StartGame()), (Shown{0, 0, false}));
   for (int s = 0; s < kEffectSlots; ++s) {
-    EXPECT_EQ(state.EffectPool[s].kind, 0) << s;
+    EXPECT_EQ(state.EffectPool[s].kind, EffectKind::kNone) << s;
     EXPECT_EQ(state.EffectPool[s].timer, 1) << s;
   }
 }

@@ -122,7 +122,7 @@ struct Found {
     what.precision(17);
     what << "bullet " << i << " (slot " << found[i].slot << "): ";
     if (p.kind != ProjectileKind::kEnemyBullet || p.damage != 1) {
-      return ::testing::AssertionFailure() << what.str() << "kind " << p.kind << ", damage "
+      return ::testing::AssertionFailure() << what.str() << "kind " << static_cast<int>(p.kind) << ", damage "
                                            << p.damage;
     }
     if (std::fabs(p.heading - headings[i]) > kAngleTolerance) {

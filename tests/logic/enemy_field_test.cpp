@@ -103,7 +103,7 @@ TEST_F(EnemyField, OnlyEnemiesBeyondTheBoundsAreLetGo) {
     // Let go without a reward: no sound, no coins, no ring.
     EXPECT_EQ(Effects(calls), std::vector<std::string>{});
     for (const Coin& coin : state.CoinPool) ASSERT_EQ(coin.tier, 0);
-    for (const Effect& effect : state.EffectPool) ASSERT_EQ(effect.kind, 0);
+    for (const Effect& effect : state.EffectPool) ASSERT_EQ(effect.kind, EffectKind::kNone);
   }
 }
 

@@ -214,7 +214,7 @@ TEST_F(ExtendCaption, BlinksInEightyOfTheMarkersHundredAndTwentyFrames) {
             (std::vector<int>{1, 3, 4, 6, 7, 9}));
   for (const int frame : shownIn) EXPECT_NE(frame % 3, 2) << frame;
   EXPECT_EQ(shownIn.back(), 120);
-  for (const Effect& fx : state.EffectPool) EXPECT_EQ(fx.kind, 0);
+  for (const Effect& fx : state.EffectPool) EXPECT_EQ(fx.kind, EffectKind::kNone);
 }
 
 TEST_F(ExtendCaption, IsDrawnOverTheProjectilesAndUnderThePauseCaptionAndTheHud) {

@@ -119,7 +119,7 @@ TEST_F(Frame, StartUpValuesShowTheTitleWithCloudsSpacedEvenly) {
   for (const auto& e : state.EnemyPool) EXPECT_EQ(e.kind, 0);
   for (const auto& p : state.ProjectilePool) EXPECT_EQ(p.kind, ProjectileKind::kFree);
   for (const auto& c : state.CoinPool) EXPECT_EQ(c.tier, 0);
-  for (const auto& e : state.EffectPool) EXPECT_EQ(e.kind, 0);
+  for (const auto& e : state.EffectPool) EXPECT_EQ(e.kind, EffectKind::kNone);
 }
 
 TEST_F(Frame, RunsItsStepsInOrder) {

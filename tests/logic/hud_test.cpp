@@ -90,7 +90,7 @@ TEST_F(Hud, ALargeScoreLeavesItsCellsAlone) {
 TEST_F(Hud, OneHeartPerSpareLifeDuringPlayOnly) {
   StartGame();
   const struct {
-    int scene;
+    Scene scene;
     int lives;
     int hearts;
   } cases[] = {
@@ -102,7 +102,7 @@ TEST_F(Hud, OneHeartPerSpareLifeDuringPlayOnly) {
     state.scene = c.scene;
     state.lives = c.lives;
     const auto hearts = Pictures(Frame(), "./data/heart.bmp");
-    ASSERT_EQ(static_cast<int>(hearts.size()), c.hearts) << "scene " << c.scene << ", lives " << c.lives;
+    ASSERT_EQ(static_cast<int>(hearts.size()), c.hearts) << "scene " << static_cast<int>(c.scene) << ", lives " << c.lives;
     for (int i = 0; i < c.hearts; ++i) {
       EXPECT_EQ(hearts[i], (Drawn{16 * i, 16, "./data/heart.bmp", -1}));
     }

@@ -20,7 +20,7 @@ constexpr double kPi = 3.14159265;
 class Projectiles : public GameFrames {
  protected:
   // A projectile standing still, so a frame's motion leaves it where it is.
-  Projectile& Place(int slot, double x, double y, int kind = ProjectileKind::kArrow) {
+  Projectile& Place(int slot, double x, double y, ProjectileKind kind = ProjectileKind::kArrow) {
     Projectile& p = state.ProjectilePool[slot];
     p = Projectile{x, y, 0, 0, kind, 1, 1};
     return p;
@@ -102,10 +102,11 @@ TEST_F(Projectiles, TheBoundsOfTheFieldAreInside) {
   Playing(320, 240);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    for (int kind : {ProjectileKind::kEnemyBullet, ProjectileKind::kArrow, ProjectileKind::kLance}) {
+    for (ProjectileKind kind :
+         {ProjectileKind::kEnemyBullet, ProjectileKind::kArrow, ProjectileKind::kLance}) {
       Place(7, c.x, c.y, kind);
       Frame();
-      EXPECT_EQ(state.ProjectilePool[7].kind, c.kept ? kind : ProjectileKind::kFree) << "kind " << kind;
+      EXPECT_EQ(state.ProjectilePool[7].kind, c.kept ? kind : ProjectileKind::kFree) << "kind " << static_cast<int>(kind);
       // Freeing writes the kind alone.
       EXPECT_EQ(state.ProjectilePool[7].x, c.x);
       EXPECT_EQ(state.ProjectilePool[7].y, c.y);
@@ -119,7 +120,7 @@ TEST_F(Projectiles, DrawnTurnedToTheHeadingInSlotOrderAtWholePixels) {
   state.ProjectilePool[9] = Projectile{100.9, 50.5, kPi / 2, 0, ProjectileKind::kEnemyBullet, 1, 1};
   state.ProjectilePool[2] = Projectile{-0.5, -10.99, -kPi / 12, 0, ProjectileKind::kArrow, 1, 5};
   state.ProjectilePool[5] = Projectile{600, 300, 0, 0, ProjectileKind::kLance, 1, 8};
-  state.ProjectilePool[6] = Projectile{500, 300, 0, 0, 7, 1, 8};  // not a kind: skipped
+  state.ProjectilePool[6] = Projectile{500, 300, 0, 0, static_cast<ProjectileKind>(7), 1, 8};  // not a kind: skipped
   EXPECT_EQ(TurnedPictures(Frame()), (std::vector<Turned>{
                                          {0, -10, -kPi / 12, "./data/allow.bmp"},
                                          {600, 300, 0, "./data/lance.bmp"},

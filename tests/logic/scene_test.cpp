@@ -50,8 +50,8 @@ class Scenes : public GameFrames {
     for (int& d : state.hudDigits) d = 8;
     for (Enemy& e : state.EnemyPool) e = Enemy{1, 2, 3, 4, 5, 6, 7, 8};
     for (Coin& c : state.CoinPool) c = Coin{1, 2, 3, 4, 1, 5, 6, 7};
-    for (Effect& e : state.EffectPool) e = Effect{1, 2, 3, 4};
-    for (Projectile& p : state.ProjectilePool) p = Projectile{1, 2, 3, 4, 2, 5, 6};
+    for (Effect& e : state.EffectPool) e = Effect{1, 2, 3, EffectKind::kDefeatRing};
+    for (Projectile& p : state.ProjectilePool) p = Projectile{1, 2, 3, 4, ProjectileKind::kArrow, 5, 6};
   }
 
   // Both new games and the return from the game-over screen set it so.
@@ -81,7 +81,7 @@ class Scenes : public GameFrames {
       EXPECT_EQ(c.vx + c.vy + c.heading, 18.0);
     }
     for (const Effect& e : state.EffectPool) {
-      EXPECT_EQ(e.kind, 0);
+      EXPECT_EQ(e.kind, EffectKind::kNone);
       EXPECT_EQ(e.timer, effectTimer);
       EXPECT_EQ(e.x + e.y, 3.0);
     }

@@ -109,14 +109,14 @@ TEST_F(Sky, CloudRowsScrollAtTheirSpeedsAndCoverTheScreenForEver) {
 }
 
 TEST_F(Sky, ScrollingGoesOnWhilePausedAndOnEveryScreen) {
-  for (const Scene scene : {Scene::kTitle, Scene::Play, Scene::kGameOver}) {
+  for (const Scene scene : {Scene::kTitle, Scene::kPlay, Scene::kGameOver}) {
     for (int paused : {0, 1}) {
-      if (paused == 1 && scene != Scene::Play) continue;
+      if (paused == 1 && scene != Scene::kPlay) continue;
       state.scene = scene;
       state.paused = paused;
       const int before = state.cloudLowerX[3];
       Frame();
-      EXPECT_NE(state.cloudLowerX[3], before) << "scene " << scene << ", paused " << paused;
+      EXPECT_NE(state.cloudLowerX[3], before) << "scene " << static_cast<int>(scene) << ", paused " << paused;
     }
   }
 }

@@ -176,7 +176,7 @@ TEST_F(WaveArrival, AWaveIntoAFullPoolLeavesOnlyItsLastEnemyInSlotZero) {
   }
   // The enemy pushed out of slot 0 left nothing behind.
   for (const Coin& c : state.CoinPool) EXPECT_EQ(c.tier, 0);
-  for (const Effect& e : state.EffectPool) EXPECT_EQ(e.kind, 0);
+  for (const Effect& e : state.EffectPool) EXPECT_EQ(e.kind, EffectKind::kNone);
   EXPECT_EQ(state.score, score);
 }
 

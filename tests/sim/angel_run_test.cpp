@@ -120,7 +120,7 @@ json PlayPart(const Sandbox& box, const std::string& name, const Plan& plan,
   return dump;
 }
 
-json ProjectileKind::kEnemyBullet(int slot, double x, double y) {
+json EnemyBullet(int slot, double x, double y) {
   return {{"slot", slot}, {"kind", 1}, {"x", x}, {"y", y}, {"heading", 0.0},
           {"speed", 0.0}, {"age", 1},  {"damage", 1}};
 }
@@ -180,9 +180,9 @@ TEST(AngelRun, AWholeGameFromTheTitleToTheRecordFile) {
   state["nextExtendScore"] = 1360000;
   state["extendCount"] = 15;
   state["ProjectilePool"] = json::array(
-      {ProjectileKind::kEnemyBullet(0, x + 50, y), ProjectileKind::kEnemyBullet(1, x + 120 + 5, y - 7.5),
-       ProjectileKind::kEnemyBullet(2, x + 120 - 7.9, y + 7.9), ProjectileKind::kEnemyBullet(3, x - 8, y),
-       ProjectileKind::kEnemyBullet(4, x + 6, y - 8), ProjectileKind::kEnemyBullet(5, x + 6, y + 8)});
+      {EnemyBullet(0, x + 50, y), EnemyBullet(1, x + 120 + 5, y - 7.5),
+       EnemyBullet(2, x + 120 - 7.9, y + 7.9), EnemyBullet(3, x - 8, y),
+       EnemyBullet(4, x + 6, y - 8), EnemyBullet(5, x + 6, y + 8)});
   box.Write("end-state.json", state.dump());
 
   Plan end;

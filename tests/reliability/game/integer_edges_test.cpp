@@ -137,10 +137,10 @@ const Bound kBounds[] = {
      Pool("EnemyPool", {{"hp", -99 * kProjectileSlots}}), "EnemyPool[0].hp"},
     {"an enemy's age, never negative", Pool("EnemyPool", {{"age", kMax}}), Pool("EnemyPool", {{"age", -1}}), "EnemyPool[0].age"},
     {"the beam's damage", Pool("ProjectilePool", {{"damage", 99}}), Pool("ProjectilePool", {{"damage", 100}}), "ProjectilePool[0].damage"},
-    {"a lance", Pool("ProjectilePool", {{"kind", ProjectileKind::kLance}}), Pool("ProjectilePool", {{"kind", ProjectileKind::kLance + 1}}), "ProjectilePool[0].kind"},
+    {"a lance", Pool("ProjectilePool", {{"kind", ProjectileKind::kLance}}), Pool("ProjectilePool", {{"kind", static_cast<int>(ProjectileKind::kLance) + 1}}), "ProjectilePool[0].kind"},
     {"the cheapest coin", Pool("CoinPool", {{"tier", 3}}), Pool("CoinPool", {{"tier", 4}}), "CoinPool[0].tier"},
     {"a homing coin", Pool("CoinPool", {{"homing", 1}}), Pool("CoinPool", {{"homing", 2}}), "CoinPool[0].homing"},
-    {"the extend marker", Pool("EffectPool", {{"kind", EffectKind::kExtendMarker}}), Pool("EffectPool", {{"kind", EffectKind::kExtendMarker + 1}}), "EffectPool[0].kind"},
+    {"the extend marker", Pool("EffectPool", {{"kind", EffectKind::kExtendMarker}}), Pool("EffectPool", {{"kind", static_cast<int>(EffectKind::kExtendMarker) + 1}}), "EffectPool[0].kind"},
     {"a free effect's timer, never negative", Pool("EffectPool", {{"timer", kMax}}), Pool("EffectPool", {{"timer", -1}}), "EffectPool[0].timer"},
 };
 

@@ -66,7 +66,7 @@ void PlaceProjectiles(GameState& state) {
       p.y = EnemyY(enemy);
       p.heading = 0;
       p.speed = 0;
-      p.kind = Lance;
+      p.kind = ProjectileKind::kLance;
       p.damage = kLanceDamage;
     } else {
       // Half-way between two columns of a row, a little up or down.
@@ -76,7 +76,7 @@ void PlaceProjectiles(GameState& state) {
       p.y = kGridTop + kRowStep * row + (pair % 5 - 2) * 3;
       p.heading = (pair % 5 - 2) * kFanStep;
       p.speed = kArrowSpeed;
-      p.kind = Arrow;
+      p.kind = ProjectileKind::kArrow;
       p.damage = kArrowDamage;
     }
   }
@@ -103,10 +103,10 @@ void PlaceEffects(GameState& state) {
     fx.x = 80 + 5 * slot;
     fx.y = 30 + 3 * slot;
     if (slot % 4 == 3) {
-      fx.kind = DefeatRing;
+      fx.kind = EffectKind::kDefeatRing;
       fx.timer = 1 + slot / 4 % kRingTimers;
     } else {
-      fx.kind = ScorePopup1 + slot % 4;
+      fx.kind = static_cast<EffectKind>(static_cast<int>(EffectKind::kScorePopup1) + slot % 4);
       fx.timer = kPopupTimers[slot % kPopupTimerCount];
     }
   }
@@ -115,7 +115,7 @@ void PlaceEffects(GameState& state) {
 }  // namespace
 
 void MakeFullLoad(GameState& state, int enemyHp) {
-  state.scene = Play;
+  state.scene = Scene::kPlay;
   state.paused = 0;
   state.playerX = kAngelX;
   state.playerY = kAngelY;

@@ -40,7 +40,7 @@ int LiveEnemies(const GameState& state) {
 
 int LiveProjectiles(const GameState& state) {
   int live = 0;
-  for (const Projectile& p : state.ProjectilePool) live += p.kind != Free ? 1 : 0;
+  for (const Projectile& p : state.ProjectilePool) live += p.kind != ProjectileKind::kFree ? 1 : 0;
   return live;
 }
 

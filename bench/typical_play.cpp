@@ -50,7 +50,7 @@ std::uint32_t ScriptedPadBits(std::int64_t frame) {
 
 std::int64_t PlayToMidBand3(GameState& state, const AssetTable& assets) {
   // Z with right held starts the game at rank 3000.
-  if (!RunOneFrame(state, assets, kPadZ | kPadRight) || state.scene != Play) return -1;
+  if (!RunOneFrame(state, assets, kPadZ | kPadRight) || state.scene != Scene::kPlay) return -1;
   state.lives = kScriptedLives;
   std::int64_t frame = 0;
   while (state.progress < kMidBand3) {
@@ -65,7 +65,7 @@ std::int64_t PlayToMidBand3(GameState& state, const AssetTable& assets) {
 bool PlayScript(GameState& state, const AssetTable& assets, std::int64_t first, std::int64_t count) {
   for (std::int64_t frame = first; frame < first + count; ++frame) {
     if (!RunOneFrame(state, assets, ScriptedPadBits(frame))) return false;
-    if (state.scene != Play) return false;
+    if (state.scene != Scene::kPlay) return false;
   }
   return true;
 }

@@ -29,10 +29,10 @@ double AimAtAngel(const GameState& state, const Enemy& e) {
 
 double BaseOf(const Volley& volley, const GameState& state, const Enemy& e) {
   switch (volley.base) {
-    case Base::Fixed: return 0;
-    case Base::Angel: return AimAtAngel(state, e);
-    case Base::Stored: return e.aimHeading;
-    case Base::Turning: return (e.age / 8) * 27 * kPi / 512;  // a 27/512 turn per 8 frames
+    case Base::kFixed: return 0;
+    case Base::kAngel: return AimAtAngel(state, e);
+    case Base::kStored: return e.aimHeading;
+    case Base::kTurning: return (e.age / 8) * 27 * kPi / 512;  // a 27/512 turn per 8 frames
   }
   return 0;
 }
@@ -44,7 +44,7 @@ void FireVolley(GameState& state, const Enemy& e, const Volley& volley, const As
     const int units = volley.scatter ? RandomUpTo(32) - 16 : volley.multipliers[i];
     const double heading = base + units * volley.unit;
     Projectile& slot = state.ProjectilePool[FindFreeSlot(state.ProjectilePool)];
-    InitProjectile(slot, e.x, e.y, heading, volley.speed, EnemyBullet, kEnemyBulletDamage);
+    InitProjectile(slot, e.x, e.y, heading, volley.speed, ProjectileKind::kEnemyBullet, kEnemyBulletDamage);
   }
   PlayEffect(assets.enemyFireSound);
 }

@@ -31,10 +31,10 @@ void HitEnemies(GameState& state, const AssetTable& assets) {
     // The projectile loop goes on after a defeat: the freed record keeps its
     // place and hit points, so later shots on the same spot are still used up.
     for (Projectile& p : state.ProjectilePool) {
-      if (p.kind != Arrow && p.kind != Lance) continue;
-      if (!Touches(e, p, p.kind == Arrow ? kArrowHalf : kLanceHalf)) continue;
+      if (p.kind != ProjectileKind::kArrow && p.kind != ProjectileKind::kLance) continue;
+      if (!Touches(e, p, p.kind == ProjectileKind::kArrow ? kArrowHalf : kLanceHalf)) continue;
       e.hp -= p.damage;
-      if (p.kind == Arrow) p.kind = Free;
+      if (p.kind == ProjectileKind::kArrow) p.kind = ProjectileKind::kFree;
       if (e.hp < 1 && e.kind != 0) DefeatEnemy(state, slot);
       PlayEffect(assets.enemyHitSound);
     }
@@ -45,6 +45,6 @@ void DefeatEnemy(GameState& state, int enemySlot) {
   Enemy& e = state.EnemyPool[enemySlot];
   // The angel as this frame's clamp left it.
   BurstCoins(state, state.playerX, state.playerY, enemySlot, KindOf(e.kind).coins);
-  SpawnEffect(state, e.x, e.y, DefeatRing);
+  SpawnEffect(state, e.x, e.y, EffectKind::kDefeatRing);
   e.kind = 0;
 }

@@ -1,9 +1,34 @@
 // The sixteen kinds of enemy. Every kind looks alike on screen; they differ in
 // what they do with their life and in the coins they burst into, and both are
-// in a kind's one row of the table in kinds.cpp.
+// in the kind's one row of the table in kinds.cpp.
 #pragma once
 
 #include "state/game_state.h"
+
+// Each kind by name. The number is what an Enemy's `kind` holds (0 is a free
+// slot), and what dumps and --state show.
+enum class EnemyKind : int {
+  kDrifter = 1,
+  kLeftShooter = 2,
+  kSniper = 3,
+  kLeftTriple = 4,
+  kAimedTriple = 5,
+  kFlyingSniper = 6,
+  kLeftBurst = 7,
+  kScatterer = 8,
+  kTracker = 9,
+  kAimedFan = 10,
+  kFastPincer = 11,
+  kFastSniper = 12,
+  kPincerBurst = 13,  // in no wave
+  kGlider = 14,       // in no wave
+  kRing = 15,
+  kSpinner = 16,
+};
+constexpr int kKindCount = static_cast<int>(EnemyKind::kSpinner);
+
+// The number an Enemy's `kind` holds for this kind.
+constexpr int KindNumber(EnemyKind kind) { return static_cast<int>(kind); }
 
 // When a kind fires: at every age that leaves `remainder` by `every`, strictly
 // between `after` and `before`, and, for the bursting kinds, only in the first
@@ -18,10 +43,10 @@ struct FireWhen {
 
 // What a volley's headings are measured from.
 enum class Base {
-  Fixed,    // 0: the headings are absolute
-  Angel,    // the direction to the angel at the moment of firing
-  Stored,   // the enemy's aimHeading
-  Turning,  // an angle that grows with the age alone
+  kFixed,    // 0: the headings are absolute
+  kAngel,    // the direction to the angel at the moment of firing
+  kStored,   // the enemy's aimHeading
+  kTurning,  // an angle that grows with the age alone
 };
 
 // The volley's headings, in creation order: base + multiplier x unit. Units
@@ -37,24 +62,22 @@ struct Volley {
 };
 
 // Most kinds fly in, halt at kHaltAge, fire while halted, and fly off to the
-// right at the leaving speed when `leaveAge` comes.
+// right at the leaving speed when `leaveAge` comes. Left out of a row, a
+// field is false or 0: flies on, never leaves, never fires, aims at nothing.
 struct Behaviour {
-  bool halts;
-  int leaveAge;  // 0: never leaves
-  FireWhen fire;
-  Volley volley;
-  bool aimsAtHalt;  // stores the angel's direction when it halts
-  bool reaimsAt59;  // stores it again whenever age mod 60 is 59
+  bool halts = false;
+  int leaveAge = 0;  // 0: never leaves
+  FireWhen fire = {};
+  Volley volley = {};
+  bool aimsAtHalt = false;  // stores the angel's direction when it halts
+  bool reaimsAt59 = false;  // stores it again whenever age mod 60 is 59
 };
 
-struct EnemyKind {
-  const char* name;  // for people reading dumps and tests; the game shows none
-  Behaviour behaviour;
+struct KindRow {
+  EnemyKind kind;
   int coins;  // burst on defeat
+  Behaviour behaviour;
 };
 
-constexpr int kFirstKind = 1;
-constexpr int kLastKind = 16;
-
-// The row of kind 1..16.
-const EnemyKind& KindOf(int kind);
+// The row of the kind an Enemy's `kind` holds, 1..kKindCount.
+const KindRow& KindOf(int kind);

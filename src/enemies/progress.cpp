@@ -38,7 +38,7 @@ void SpawnWave(GameState& state) {
   for (int i = 0; i < pattern.count; ++i) {
     const WaveEntry& e = pattern.entries[i];
     Enemy& slot = state.EnemyPool[FindFreeSlot(state.EnemyPool)];
-    InitEnemy(slot, e.x, e.y, e.heading, e.speed, e.hp, e.kind);
+    InitEnemy(slot, e.x, e.y, e.heading, e.speed, e.hp, KindNumber(e.kind));
   }
 }
 

@@ -2,6 +2,7 @@
 // to spawn in order. Constant data, fixed when the program is built.
 #pragma once
 
+#include "enemies/kinds.h"
 #include "state/game_state.h"
 
 // One enemy to spawn: its first position, heading, speed, hit points and kind.
@@ -10,7 +11,7 @@ struct WaveEntry {
   double heading;
   double speed;
   int hp;
-  int kind;
+  EnemyKind kind;
 };
 
 constexpr int kWaveBands = 6;

@@ -93,7 +93,7 @@ void CollectCoins(GameState& state, const AssetTable& assets) {
     if (Overlaps(c, px, py, kPickupHalf)) {
       const int tier = c.tier;
       AddScore(state, IsTier(tier) ? kTiers[tier - 1].points : 0);
-      SpawnEffect(state, c.x, c.y - 20, tier);
+      SpawnEffect(state, c.x, c.y - 20, ScorePopupOf(tier));
       FreeCoin(c);
       PlayEffect(assets.coinSound);
     }

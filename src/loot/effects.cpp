@@ -19,14 +19,19 @@ constexpr int kRingEndTimer = 13;
 // The extend caption blinks for two seconds.
 constexpr int kMarkerLastTimer = 120;
 
+// The popups' tiles follow their kinds.
+int PopupTile(EffectKind kind) {
+  return static_cast<int>(kind) - static_cast<int>(EffectKind::kScorePopup1);
+}
+
 void FreeEffect(Effect& fx) {
-  fx.kind = 0;
+  fx.kind = EffectKind::kNone;
   fx.timer = 0;
 }
 
 }  // namespace
 
-void SpawnEffect(GameState& state, double x, double y, int kind) {
+void SpawnEffect(GameState& state, double x, double y, EffectKind kind) {
   Effect& fx = state.EffectPool[FindFreeSlot(state.EffectPool)];
   fx.x = x;
   fx.y = y;
@@ -37,15 +42,15 @@ void SpawnEffect(GameState& state, double x, double y, int kind) {
 void DrawEffects(const GameState& state, const AssetTable& assets) {
   for (const Effect& fx : state.EffectPool) {
     switch (fx.kind) {
-      case ScorePopup1:
-      case ScorePopup2:
-      case ScorePopup3:
+      case EffectKind::kScorePopup1:
+      case EffectKind::kScorePopup2:
+      case EffectKind::kScorePopup3:
         if (fx.timer % 3 != 0) {
           DrawPicture(ToPixel(fx.x) - kPopupLeft, ToPixel(fx.y) - kPopupUp,
-                      assets.scorePopupSheet[fx.kind - ScorePopup1]);
+                      assets.scorePopupSheet[PopupTile(fx.kind)]);
         }
         break;
-      case DefeatRing:
+      case EffectKind::kDefeatRing:
         if (fx.timer >= 1 && fx.timer < kRingEndTimer) {
           FillDisc(ToPixel(fx.x), ToPixel(fx.y), kRingRadius[(fx.timer - 1) / 2],
                    MakeColour(0, 0, 0));
@@ -63,7 +68,7 @@ void DrawExtendCaption(const GameState& state, const AssetTable& assets) {
   int marker = -1;
   for (int s = 0; s < kEffectSlots; ++s) {
     const Effect& fx = state.EffectPool[s];
-    if (fx.kind == ExtendMarker) marker = fx.timer > kMarkerLastTimer ? -1 : s;
+    if (fx.kind == EffectKind::kExtendMarker) marker = fx.timer > kMarkerLastTimer ? -1 : s;
   }
   // Hidden on every third frame, counted as AgeEffects leaves the timer.
   if (marker >= 0 && (state.EffectPool[marker].timer + 1) % 3 != 0) {
@@ -74,16 +79,16 @@ void DrawExtendCaption(const GameState& state, const AssetTable& assets) {
 void AgeEffects(GameState& state) {
   for (Effect& fx : state.EffectPool) {
     switch (fx.kind) {
-      case ScorePopup1:
-      case ScorePopup2:
-      case ScorePopup3:
+      case EffectKind::kScorePopup1:
+      case EffectKind::kScorePopup2:
+      case EffectKind::kScorePopup3:
         // Its last showing frees it; it has still been drawn in that frame.
         if (fx.timer % 3 != 0 && fx.timer > kPopupLastTimer) FreeEffect(fx);
         break;
-      case DefeatRing:
+      case EffectKind::kDefeatRing:
         if (fx.timer >= kRingEndTimer) FreeEffect(fx);
         break;
-      case ExtendMarker:
+      case EffectKind::kExtendMarker:
         if (fx.timer > kMarkerLastTimer) FreeEffect(fx);
         break;
       default:

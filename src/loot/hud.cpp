@@ -60,7 +60,7 @@ void DrawHud(const GameState& state, const AssetTable& assets) {
   // Spare lives only: the life being played is not shown. The hearts run on
   // off the right edge; the limit is far beyond the few hundred extra lives
   // a score can buy, and keeps any count's frame to a bounded drawing.
-  if (state.scene == Play) {
+  if (state.scene == Scene::kPlay) {
     const int hearts = std::min(state.lives, kMostHearts);
     for (int i = 0; i < hearts; ++i) {
       DrawPicture(kHeartSpacing * i, kHeartY, assets.heartPicture);

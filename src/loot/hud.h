@@ -16,6 +16,6 @@ void DrawDigits(const AssetTable& assets, int value, int count, int x0);
 // Every frame, in every scene, after every other caption but the game-over one.
 void DrawHud(const GameState& state, const AssetTable& assets);
 
-// Right after the HUD is drawn: `hudDigits` keeps the digits it showed, the
+// After the frame is drawn: `hudDigits` keeps the digits the HUD showed, the
 // score's seven and then the progress's four over the first of them.
 void RecordHudDigits(GameState& state);

@@ -34,7 +34,7 @@ void CheckExtend(GameState& state, const AssetTable& assets) {
   // Strictly beyond: a score of exactly 10,000 buys nothing yet.
   if (state.score <= state.nextExtendScore) return;
   state.lives = SaturatingAdd(state.lives, 1);
-  SpawnEffect(state, 0, 0, ExtendMarker);
+  SpawnEffect(state, 0, 0, EffectKind::kExtendMarker);
   // Each step is 10,000 more than the last: 10,000, 30,000, 60,000, 100,000 ...
   state.nextExtendScore = SaturatingAdd(state.nextExtendScore, ThresholdStep(state.extendCount));
   state.extendCount = SaturatingAdd(state.extendCount, 1);

@@ -86,7 +86,7 @@ void DrawAngel(const GameState& state, const AssetTable& assets) {
 
   int tile = kFlyingTile;
   bool shown = true;
-  if ((state.invincibleTimer != 0 && LastLifeLost(state)) || state.scene == GameOver) {
+  if ((state.invincibleTimer != 0 && LastLifeLost(state)) || state.scene == Scene::kGameOver) {
     tile = kFallingTile;
   } else {
     if (state.chargeFrames > 0) tile = kChargingTile;

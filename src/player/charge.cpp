@@ -20,25 +20,25 @@ struct Shot {
   double dx;       // from the angel's whole-pixel x
   double heading;  // radians
   double speed;
-  int kind;
+  ProjectileKind kind;
   int damage;
 };
 
-constexpr Shot kTap = {0, 0, 24, Arrow, 1};
+constexpr Shot kTap = {0, 0, 24, ProjectileKind::kArrow, 1};
 // Stands where it is made and does not follow the angel.
-constexpr Shot kLance = {48, 0, 0, Lance, 8};
+constexpr Shot kLance = {48, 0, 0, ProjectileKind::kLance, 8};
 // From up-right to down-right in steps of a 24th of pi.
 constexpr Shot kSpread[] = {
-    {0, -2 * kPi / 24, 24, Arrow, 5}, {0, -1 * kPi / 24, 24, Arrow, 5},
-    {0, 0, 24, Arrow, 5},             {0, 1 * kPi / 24, 24, Arrow, 5},
-    {0, 2 * kPi / 24, 24, Arrow, 5},
+    {0, -2 * kPi / 24, 24, ProjectileKind::kArrow, 5}, {0, -1 * kPi / 24, 24, ProjectileKind::kArrow, 5},
+    {0, 0, 24, ProjectileKind::kArrow, 5},             {0, 1 * kPi / 24, 24, ProjectileKind::kArrow, 5},
+    {0, 2 * kPi / 24, 24, ProjectileKind::kArrow, 5},
 };
 // Sixty arrows 12 pixels apart, so fast that they sweep the screen in the frame
 // after they are made; those made beyond the field's edge still get their one
 // test against the enemies before the culling frees them.
 constexpr int kBeamArrows = 60;
 constexpr double kBeamSpacing = 12;
-constexpr Shot kBeamArrow = {0, 0, 640, Arrow, 99};
+constexpr Shot kBeamArrow = {0, 0, 640, ProjectileKind::kArrow, 99};
 
 void Fire(GameState& state, double x, double y, const Shot& shot) {
   Projectile& slot = state.ProjectilePool[FindFreeSlot(state.ProjectilePool)];
@@ -47,10 +47,10 @@ void Fire(GameState& state, double x, double y, const Shot& shot) {
 
 SoundHandle SoundOf(ChargeBand band, const AssetTable& assets) {
   switch (band) {
-    case ChargeBand::Tap: return assets.tapSound;
-    case ChargeBand::Lance: return assets.lanceSound;
-    case ChargeBand::Spread: return assets.spreadSound;
-    case ChargeBand::Beam: return assets.beamSound;
+    case ChargeBand::kTap: return assets.tapSound;
+    case ChargeBand::kLance: return assets.lanceSound;
+    case ChargeBand::kSpread: return assets.spreadSound;
+    case ChargeBand::kBeam: return assets.beamSound;
   }
   return -1;
 }
@@ -58,25 +58,25 @@ SoundHandle SoundOf(ChargeBand band, const AssetTable& assets) {
 }  // namespace
 
 ChargeBand BandOf(int chargeFrames) {
-  if (chargeFrames >= kBeamFrames) return ChargeBand::Beam;
-  if (chargeFrames >= kSpreadFrames) return ChargeBand::Spread;
-  if (chargeFrames >= kLanceFrames) return ChargeBand::Lance;
-  return ChargeBand::Tap;
+  if (chargeFrames >= kBeamFrames) return ChargeBand::kBeam;
+  if (chargeFrames >= kSpreadFrames) return ChargeBand::kSpread;
+  if (chargeFrames >= kLanceFrames) return ChargeBand::kLance;
+  return ChargeBand::kTap;
 }
 
 void UpdateCharge(GameState& state, const AssetTable& assets) {
   // Only a held Z counts; the count is frozen, not reset, by a pause or the
   // death fall. It stops short of overflowing for a Z held for years.
-  if (Held(state, Button::Z) && state.chargeFrames < std::numeric_limits<int>::max()) {
+  if (Held(state, Button::kZ) && state.chargeFrames < std::numeric_limits<int>::max()) {
     ++state.chargeFrames;
   }
-  if (ReleasedThisFrame(state, Button::Z)) {
+  if (ReleasedThisFrame(state, Button::kZ)) {
     const ChargeBand band = BandOf(state.chargeFrames);
     FireChargeShot(state, band);
     PlayEffect(SoundOf(band, assets));
     state.chargeFrames = 0;
   }
-  if (PressedThisFrame(state, Button::X)) state.paused = 1;
+  if (PressedThisFrame(state, Button::kX)) state.paused = 1;
 }
 
 void PlayChargeLevelSound(const GameState& state, const AssetTable& assets) {
@@ -90,12 +90,12 @@ void FireChargeShot(GameState& state, ChargeBand band) {
   const int x0 = ToPixel(state.playerX);
   const int y0 = ToPixel(state.playerY);
   switch (band) {
-    case ChargeBand::Tap: Fire(state, x0, y0, kTap); break;
-    case ChargeBand::Lance: Fire(state, x0, y0, kLance); break;
-    case ChargeBand::Spread:
+    case ChargeBand::kTap: Fire(state, x0, y0, kTap); break;
+    case ChargeBand::kLance: Fire(state, x0, y0, kLance); break;
+    case ChargeBand::kSpread:
       for (const Shot& arrow : kSpread) Fire(state, x0, y0, arrow);
       break;
-    case ChargeBand::Beam:
+    case ChargeBand::kBeam:
       for (int j = 0; j < kBeamArrows; ++j) Fire(state, x0 + kBeamSpacing * j, y0, kBeamArrow);
       break;
   }

@@ -9,10 +9,10 @@
 
 // What a release fires, by chargeFrames at that moment.
 enum class ChargeBand {
-  Tap,     // 0..29: one arrow
-  Lance,   // 30..59: a lance standing ahead of the angel for four frames
-  Spread,  // 60..90: five arrows in a fan
-  Beam,    // 91 and more: sixty arrows in a row across the screen
+  kTap,     // 0..29: one arrow
+  kLance,   // 30..59: a lance standing ahead of the angel for four frames
+  kSpread,  // 60..90: five arrows in a fan
+  kBeam,    // 91 and more: sixty arrows in a row across the screen
 };
 
 ChargeBand BandOf(int chargeFrames);

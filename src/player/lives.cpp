@@ -13,13 +13,13 @@ constexpr double kFallSpeed = 2.0;
 void UpdateInvincibility(GameState& state) {
   if (state.invincibleTimer > 0) ++state.invincibleTimer;
   if (state.invincibleTimer > kInvincibleFrames) {
-    if (LastLifeLost(state)) state.scene = GameOver;
+    if (LastLifeLost(state)) state.scene = Scene::kGameOver;
     state.invincibleTimer = 0;
   }
 }
 
 bool BulletTouchesAngel(const GameState& state, const Projectile& bullet) {
-  return bullet.kind == EnemyBullet && state.invincibleTimer == 0 &&
+  return bullet.kind == ProjectileKind::kEnemyBullet && state.invincibleTimer == 0 &&
          state.playerX - kHitHalfSize < bullet.x && bullet.x < state.playerX + kHitHalfSize &&
          state.playerY - kHitHalfSize < bullet.y && bullet.y < state.playerY + kHitHalfSize;
 }

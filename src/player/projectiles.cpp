@@ -14,11 +14,11 @@ namespace {
 constexpr int kLanceEndAge = 6;
 
 // The picture of a live kind; false for Free.
-bool PictureOf(int kind, const AssetTable& assets, PictureHandle& picture) {
+bool PictureOf(ProjectileKind kind, const AssetTable& assets, PictureHandle& picture) {
   switch (kind) {
-    case EnemyBullet: picture = assets.enemyBulletPicture; return true;
-    case Arrow: picture = assets.arrowPicture; return true;
-    case Lance: picture = assets.lancePicture; return true;
+    case ProjectileKind::kEnemyBullet: picture = assets.enemyBulletPicture; return true;
+    case ProjectileKind::kArrow: picture = assets.arrowPicture; return true;
+    case ProjectileKind::kLance: picture = assets.lancePicture; return true;
     default: return false;
   }
 }
@@ -26,7 +26,7 @@ bool PictureOf(int kind, const AssetTable& assets, PictureHandle& picture) {
 }  // namespace
 
 void InitProjectile(Projectile& record, double x, double y, double heading, double speed,
-                    int kind, int damage) {
+                    ProjectileKind kind, int damage) {
   record.x = x;
   record.y = y;
   record.heading = heading;
@@ -42,7 +42,7 @@ bool AgeProjectiles(GameState& state, const AssetTable& assets) {
     // Free slots age too, harmlessly; the cap only keeps a record that has
     // sat free for years from overflowing.
     if (p.age != 0 && p.age < std::numeric_limits<int>::max()) ++p.age;
-    if (p.age == kLanceEndAge && p.kind == Lance) p.kind = Free;
+    if (p.age == kLanceEndAge && p.kind == ProjectileKind::kLance) p.kind = ProjectileKind::kFree;
     // A bullet that touches the angel flies on; the invincibility its hit
     // starts keeps it and every later slot from hitting again.
     if (BulletTouchesAngel(state, p) && HitAngel(state, assets)) lastLifeLost = true;
@@ -52,8 +52,8 @@ bool AgeProjectiles(GameState& state, const AssetTable& assets) {
 
 void CullProjectiles(Projectile (&pool)[kProjectileSlots]) {
   for (Projectile& p : pool) {
-    if (p.kind == Free) continue;
-    if (IsOutside(kProjectileField, p.x, p.y)) p.kind = Free;
+    if (p.kind == ProjectileKind::kFree) continue;
+    if (IsOutside(kProjectileField, p.x, p.y)) p.kind = ProjectileKind::kFree;
   }
 }
 
@@ -67,7 +67,7 @@ void DrawProjectiles(const Projectile (&pool)[kProjectileSlots], const AssetTabl
 
 void MoveProjectiles(Projectile (&pool)[kProjectileSlots]) {
   for (Projectile& p : pool) {
-    if (p.kind == Free) continue;
+    if (p.kind == ProjectileKind::kFree) continue;
     StepAlong(p.x, p.y, p.heading, p.speed);
   }
 }

@@ -9,7 +9,7 @@
 
 // Fills a record as a new projectile, one frame old. Every creator uses it.
 void InitProjectile(Projectile& record, double x, double y, double heading, double speed,
-                    int kind, int damage);
+                    ProjectileKind kind, int damage);
 
 // Every frame of unpaused play: one frame older, lances gone after four frames,
 // and each enemy bullet tested against the angel. True when a bullet took the

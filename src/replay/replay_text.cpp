@@ -14,22 +14,22 @@
 namespace {
 
 // One header line: its name as written after "# ", and where its value goes.
-enum class Value { Format, Game, Key, Nonce, Seed, FirstFrame, Frames, Score, StateHash };
+enum class Value { kFormat, kGame, kKey, kNonce, kSeed, kFirstFrame, kFrames, kScore, kStateHash };
 struct HeaderLine {
   const char* name;
   Value value;
   const char* expected;  // what the line should look like, for the message
 };
 
-constexpr HeaderLine kFormatLine = {"corvanet replay", Value::Format, "# corvanet replay 1"};
-constexpr HeaderLine kGameLine = {"game", Value::Game, "# game VERSION"};
-constexpr HeaderLine kKeyLine = {"key", Value::Key, "# key followed by 64 hex digits"};
-constexpr HeaderLine kNonceLine = {"nonce", Value::Nonce, "# nonce NUMBER"};
-constexpr HeaderLine kSeedLine = {"seed", Value::Seed, "# seed 0..4294967295"};
-constexpr HeaderLine kFirstFrameLine = {"first frame", Value::FirstFrame, "# first frame NUMBER"};
-constexpr HeaderLine kFramesLine = {"frames", Value::Frames, "# frames NUMBER"};
-constexpr HeaderLine kScoreLine = {"score", Value::Score, "# score NUMBER"};
-constexpr HeaderLine kHashLine = {"state hash", Value::StateHash,
+constexpr HeaderLine kFormatLine = {"corvanet replay", Value::kFormat, "# corvanet replay 1"};
+constexpr HeaderLine kGameLine = {"game", Value::kGame, "# game VERSION"};
+constexpr HeaderLine kKeyLine = {"key", Value::kKey, "# key followed by 64 hex digits"};
+constexpr HeaderLine kNonceLine = {"nonce", Value::kNonce, "# nonce NUMBER"};
+constexpr HeaderLine kSeedLine = {"seed", Value::kSeed, "# seed 0..4294967295"};
+constexpr HeaderLine kFirstFrameLine = {"first frame", Value::kFirstFrame, "# first frame NUMBER"};
+constexpr HeaderLine kFramesLine = {"frames", Value::kFrames, "# frames NUMBER"};
+constexpr HeaderLine kScoreLine = {"score", Value::kScore, "# score NUMBER"};
+constexpr HeaderLine kHashLine = {"state hash", Value::kStateHash,
                                   "# state hash 0x followed by 16 hex digits"};
 
 constexpr HeaderLine kFormat1Lines[] = {kFormatLine, kGameLine, kSeedLine, kFirstFrameLine,
@@ -72,17 +72,17 @@ std::string Keys(const FrameInput& input) {
 // Reads one value into `header`; false if it does not parse.
 bool ReadValue(Value value, std::string_view text, int& format, ReplayHeader& header) {
   switch (value) {
-    case Value::Format: return ParseDecimal(text, format);
-    case Value::Game:
+    case Value::kFormat: return ParseDecimal(text, format);
+    case Value::kGame:
       header.game = text;
       return !text.empty();
-    case Value::Key: return ParseHex(text, header.key);
-    case Value::Nonce: return ParseDecimal(text, header.nonce);
-    case Value::Seed: return ParseDecimal(text, header.seed);
-    case Value::FirstFrame: return ParseDecimal(text, header.firstFrame);
-    case Value::Frames: return ParseDecimal(text, header.frames);
-    case Value::Score: return ParseDecimal(text, header.score);
-    case Value::StateHash: return ParseHash(text, header.stateHash);
+    case Value::kKey: return ParseHex(text, header.key);
+    case Value::kNonce: return ParseDecimal(text, header.nonce);
+    case Value::kSeed: return ParseDecimal(text, header.seed);
+    case Value::kFirstFrame: return ParseDecimal(text, header.firstFrame);
+    case Value::kFrames: return ParseDecimal(text, header.frames);
+    case Value::kScore: return ParseDecimal(text, header.score);
+    case Value::kStateHash: return ParseHash(text, header.stateHash);
   }
   return false;
 }
@@ -177,21 +177,21 @@ bool ReadHeaderLine(Lines& lines, const HeaderLine& expected, std::string_view s
 // Checks what a line's value means beyond its spelling.
 bool CheckHeaderValue(Value value, int number, std::string_view source, int format,
                       const ReplayHeader& header, std::string& error) {
-  if (value == Value::Format && format != kReplayFormat && format != kSignedReplayFormat) {
+  if (value == Value::kFormat && format != kReplayFormat && format != kSignedReplayFormat) {
     error = Located(source, number, "replay format " + std::to_string(format) +
                                         ", this game reads formats 1 and 2");
     return false;
   }
-  if (value == Value::Format && format == kSignedReplayFormat && !SigningAvailable()) {
+  if (value == Value::kFormat && format == kSignedReplayFormat && !SigningAvailable()) {
     error = Located(source, number, "a signed replay, which this build of the game cannot check");
     return false;
   }
-  if (value == Value::Game && header.game != GameVersion()) {
+  if (value == Value::kGame && header.game != GameVersion()) {
     error = Located(source, number, "recorded by version " + header.game +
                                         " of the game, this is version " + GameVersion());
     return false;
   }
-  if (value == Value::Seed && format == kSignedReplayFormat &&
+  if (value == Value::kSeed && format == kSignedReplayFormat &&
       header.seed != DerivedSeed(header.key, header.nonce)) {
     error = Located(source, number, "the seed is not the one this key and nonce give (" +
                                         std::to_string(DerivedSeed(header.key, header.nonce)) + ")");
@@ -275,7 +275,7 @@ bool ParseReplay(std::string_view text, std::string_view source, Replay& replay,
   int format = 0;
   Lines lines(text);
   if (!ReadHeaderLine(lines, kFormatLine, source, format, parsed.header, error) ||
-      !CheckHeaderValue(Value::Format, 1, source, format, parsed.header, error)) {
+      !CheckHeaderValue(Value::kFormat, 1, source, format, parsed.header, error)) {
     return false;
   }
   parsed.header.format = format;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "enemies/kinds.h"
+#include "state/pools.h"
 
 namespace {
 
@@ -28,6 +29,28 @@ constexpr IntArray<GameState> Array() {
   return {[](const GameState& state) { return std::span<const int>(state.*member); }};
 }
 
+// A field of an enum type, read and written as the int it is stored as.
+template <typename Record>
+struct EnumMember {
+  int (*get)(const Record&);
+  void (*set)(Record&, int);
+};
+
+template <auto member, typename Record, typename Enum>
+constexpr EnumMember<Record> EnumOf(Enum Record::*) {
+  return {[](const Record& record) { return static_cast<int>(record.*member); },
+          [](Record& record, int value) { record.*member = static_cast<Enum>(value); }};
+}
+template <auto member>
+constexpr auto Enum() {
+  return EnumOf<member>(member);
+}
+
+template <typename Enum>
+constexpr int Number(Enum value) {
+  return static_cast<int>(value);
+}
+
 // The edge of the game: an integer field (and every element of an array)
 // takes only the values real play can reach however long it lasts, so the
 // rules need no guard against values they never make. Positions, headings and
@@ -35,7 +58,9 @@ constexpr IntArray<GameState> Array() {
 template <typename Record>
 struct Field {
   const char* name;
-  std::variant<int Record::*, double Record::*, std::uint8_t Record::*, IntArray<Record>> member;
+  std::variant<int Record::*, double Record::*, std::uint8_t Record::*, IntArray<Record>,
+               EnumMember<Record>>
+      member;
   int low = std::numeric_limits<int>::min();
   int high = std::numeric_limits<int>::max();
 };
@@ -67,7 +92,7 @@ constexpr int kCloudRightmost = 648;
                           extendCount, hudDigits, enemies, effects, projectiles, coins] = s;
 }
 const Field<GameState> kStateFields[] = {
-    {"scene", &GameState::scene, Title, GameOver},
+    {"scene", Enum<&GameState::scene>(), Number(Scene::kTitle), Number(Scene::kGameOver)},
     {"paused", &GameState::paused, 0, 1},
     {"upHeld", &GameState::upHeld, 0, 1},
     {"downHeld", &GameState::downHeld, 0, 1},
@@ -110,7 +135,7 @@ const Field<Enemy> kEnemyFields[] = {
     {"speed", &Enemy::speed},
     {"aimHeading", &Enemy::aimHeading},
     {"hp", &Enemy::hp, kFewestHitPoints, kTop},
-    {"kind", &Enemy::kind, 0, kLastKind},
+    {"kind", &Enemy::kind, 0, kKindCount},
     {"age", &Enemy::age, 0, kTop},
 };
 
@@ -121,7 +146,7 @@ const Field<Effect> kEffectFields[] = {
     {"x", &Effect::x},
     {"y", &Effect::y},
     {"timer", &Effect::timer, 0, kTop},
-    {"kind", &Effect::kind, 0, ExtendMarker},
+    {"kind", Enum<&Effect::kind>(), Number(EffectKind::kNone), Number(EffectKind::kExtendMarker)},
 };
 
 [[maybe_unused]] void ProjectileHasItsFields(Projectile& p) {
@@ -132,7 +157,8 @@ const Field<Projectile> kProjectileFields[] = {
     {"y", &Projectile::y},
     {"heading", &Projectile::heading},
     {"speed", &Projectile::speed},
-    {"kind", &Projectile::kind, Free, Lance},
+    {"kind", Enum<&Projectile::kind>(), Number(ProjectileKind::kFree),
+     Number(ProjectileKind::kLance)},
     {"age", &Projectile::age, 0, kTop},
     {"damage", &Projectile::damage, 0, kMostDamage},
 };
@@ -151,26 +177,23 @@ const Field<Coin> kCoinFields[] = {
     {"heading", &Coin::heading},
 };
 
-// A pool: its name, its slots, the field that is 0 while a slot is free, and
-// the record's field table.
+// A pool: its name, its slots and the record's field table. Free slots
+// (state/pools.h) are left out of a dump.
 template <typename Record, std::size_t N>
 struct Pool {
   const char* name;
   const char* recordName;
   Record (GameState::*slots)[N];
-  int Record::*key;
   std::span<const Field<Record>> fields;
 };
 
 const Pool<Enemy, kEnemySlots> kEnemyPool{"EnemyPool", "Enemy", &GameState::EnemyPool,
-                                          &Enemy::kind, kEnemyFields};
+                                          kEnemyFields};
 const Pool<Effect, kEffectSlots> kEffectPool{"EffectPool", "Effect", &GameState::EffectPool,
-                                             &Effect::kind, kEffectFields};
+                                             kEffectFields};
 const Pool<Projectile, kProjectileSlots> kProjectilePool{
-    "ProjectilePool", "Projectile", &GameState::ProjectilePool, &Projectile::kind,
-    kProjectileFields};
-const Pool<Coin, kCoinSlots> kCoinPool{"CoinPool", "Coin", &GameState::CoinPool, &Coin::tier,
-                                       kCoinFields};
+    "ProjectilePool", "Projectile", &GameState::ProjectilePool, kProjectileFields};
+const Pool<Coin, kCoinSlots> kCoinPool{"CoinPool", "Coin", &GameState::CoinPool, kCoinFields};
 
 // Calls `visit` with each pool in the order of game_state.h.
 template <typename Visitor>
@@ -275,6 +298,11 @@ bool ReadField(const Field<Record>& field, const json& value, Record& record,
       [&](const auto& member) {
         if constexpr (std::is_same_v<std::decay_t<decltype(member)>, IntArray<Record>>) {
           return ReadArray(member, field.low, field.high, value, record, path, error);
+        } else if constexpr (std::is_same_v<std::decay_t<decltype(member)>, EnumMember<Record>>) {
+          int read = 0;
+          if (!ReadBounded(value, read, field.low, field.high, path, error)) return false;
+          member.set(record, read);
+          return true;
         } else if constexpr (std::is_same_v<std::decay_t<decltype(member)>, double Record::*>) {
           return ReadInto(value, record.*member, path, error);
         } else {
@@ -351,6 +379,8 @@ void WriteFields(std::span<const Field<Record>> fields, const Record& record, or
             ordered_json elements = ordered_json::array();
             for (int value : member.elements(record)) elements.push_back(value);
             out[field.name] = std::move(elements);
+          } else if constexpr (std::is_same_v<std::decay_t<decltype(member)>, EnumMember<Record>>) {
+            out[field.name] = member.get(record);
           } else {
             out[field.name] = record.*member;
           }
@@ -364,7 +394,7 @@ ordered_json WritePool(const Pool<Record, N>& pool, const GameState& state) {
   ordered_json entries = ordered_json::array();
   for (std::size_t slot = 0; slot < N; ++slot) {
     const Record& record = (state.*pool.slots)[slot];
-    if (record.*pool.key == 0) continue;
+    if (IsFree(record)) continue;
     ordered_json entry;
     entry["slot"] = slot;
     WriteFields(pool.fields, record, entry);

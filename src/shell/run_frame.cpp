@@ -55,32 +55,30 @@ bool RunPlayLogic(GameState& state, const AssetTable& assets) {
 // Exactly one branch per frame. A scene or pause set by a step of the play
 // logic does not cut the rest of that list short.
 void RunSceneLogic(GameState& state, const AssetTable& assets, FrameOutcome& outcome) {
-  if (state.scene == Title) {
-    if (PressedThisFrame(state, Button::Z)) {
+  if (state.scene == Scene::kTitle) {
+    if (PressedThisFrame(state, Button::kZ)) {
       StartNewGame(state, assets);
       outcome.gameStarted = true;
     }
-  } else if (state.scene == Play && state.paused != 0) {
+  } else if (state.scene == Scene::kPlay && state.paused != 0) {
     HandlePause(state);
-    outcome.gameQuit = state.scene == Title;
-  } else if (state.scene == Play) {
+    outcome.gameQuit = state.scene == Scene::kTitle;
+  } else if (state.scene == Scene::kPlay) {
     outcome.gameLost = RunPlayLogic(state, assets);
-  } else if (state.scene == GameOver) {
+  } else if (state.scene == Scene::kGameOver) {
     // Held, not pressed: a charge still held when the game ended leaves the
     // game-over screen at once.
-    if (Held(state, Button::Z)) LeaveGameOver(state);
+    if (Held(state, Button::kZ)) LeaveGameOver(state);
   }
 }
 
 }  // namespace
 
-void DrawFrame(GameState& state, const AssetTable& assets) {
+void DrawFrame(const GameState& state, const AssetTable& assets) {
   DrawSky(state);
   DrawClouds(state, assets);
-  ScrollClouds(state);
   DrawStageFade(state);
-  SwitchSky(state);
-  if (state.scene == Title) {
+  if (state.scene == Scene::kTitle) {
     DrawTitle(assets);
   } else {
     DrawAngel(state, assets);
@@ -89,17 +87,22 @@ void DrawFrame(GameState& state, const AssetTable& assets) {
     DrawEffects(state, assets);
     DrawProjectiles(state.ProjectilePool, assets);
     DrawExtendCaption(state, assets);
-    AgeEffects(state);
   }
   if (state.paused != 0) DrawCaption(assets, kPauseCaption);
-  if (state.scene == Play) {
+  if (state.scene == Scene::kPlay) DrawStageCaption(state, assets);
+  DrawHud(state, assets);
+  if (state.scene == Scene::kGameOver) DrawCaption(assets, kGameOverCaption);
+}
+
+void AdvanceDrawnFrame(GameState& state, const AssetTable& assets) {
+  ScrollClouds(state);
+  SwitchSky(state);
+  if (state.scene != Scene::kTitle) AgeEffects(state);
+  if (state.scene == Scene::kPlay) {
     AdvanceStageFade(state);
-    DrawStageCaption(state, assets);
     RaiseStage(state, assets);
   }
-  DrawHud(state, assets);
   RecordHudDigits(state);
-  if (state.scene == GameOver) DrawCaption(assets, kGameOverCaption);
 }
 
 bool RunFrame(GameState& state, const AssetTable& assets) {
@@ -118,7 +121,10 @@ bool RunFrame(GameState& state, const AssetTable& assets, FrameOutcome& outcome)
   // The one place the game writes to disk: the final score, as the last hit
   // left it, before the frame is drawn.
   if (outcome.gameLost) outcome.newRecord = UpdateRecordFile(state.score);
+  // Drawing only reads; what lives by drawn frames steps on once it is drawn,
+  // before the present, so a stage rise's sound starts with its frame.
   DrawFrame(state, assets);
+  AdvanceDrawnFrame(state, assets);
   PresentFrame();
   // Motion comes after the present, so every step of the next frame sees
   // where this one left things. It runs in every scene, paused or not.

@@ -15,12 +15,15 @@ inline constexpr const char* kWindowCaption = "Corvanet ver1.03";
 // player, a chosen value for the simulator and tests.
 void StartUp(GameState& state, AssetTable& assets, std::uint32_t seed);
 
-// The drawing of one frame, back to front, from the state the logic left.
-// Each drawing step reads the state alone; the few counters that live by
-// drawn frames (clouds, the sky's switch, effects, the stage's transition, the
-// HUD's digits) are advanced by their own steps right beside their drawing,
-// where nothing drawn later reads them.
-void DrawFrame(GameState& state, const AssetTable& assets);
+// The drawing of one frame, back to front, from the state the logic left. It
+// changes nothing.
+void DrawFrame(const GameState& state, const AssetTable& assets);
+
+// Right after the drawing: the counters that live by drawn frames step on, in
+// every scene as it applies (the clouds, the sky's switch, the effects' ages,
+// the stage's transition and rise with its sound, the HUD's digits), so that
+// the next frame draws them one frame on.
+void AdvanceDrawnFrame(GameState& state, const AssetTable& assets);
 
 // What a frame did to the game as a whole, for what the program keeps beside
 // it (the replays). Told by the frame rather than kept in the state, so that

@@ -45,11 +45,12 @@ void ClearPools(GameState& state) {
     c.tier = c.age = 0;
   }
   for (Effect& e : state.EffectPool) {
-    e.timer = e.kind = 0;
+    e.timer = 0;
+    e.kind = EffectKind::kNone;
   }
   for (Projectile& p : state.ProjectilePool) {
     p.x = p.y = p.heading = p.speed = 0.0;
-    p.kind = Free;
+    p.kind = ProjectileKind::kFree;
   }
 }
 
@@ -57,7 +58,7 @@ void StartNewGame(GameState& state, const AssetTable& assets) {
   ResetAngel(state);
   ClearPools(state);
   PlayEffect(assets.startSound);
-  state.scene = Play;
+  state.scene = Scene::kPlay;
   state.paused = 0;
   state.flashPhase = 0;
   state.score = 0;
@@ -74,11 +75,11 @@ void StartNewGame(GameState& state, const AssetTable& assets) {
 }
 
 void HandlePause(GameState& state) {
-  if (PressedThisFrame(state, Button::X)) {
+  if (PressedThisFrame(state, Button::kX)) {
     state.paused = 0;
-  } else if (PressedThisFrame(state, Button::Q)) {
+  } else if (PressedThisFrame(state, Button::kQ)) {
     state.paused = 0;
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     StopTune();
   }
 }
@@ -89,7 +90,7 @@ void LeaveGameOver(GameState& state) {
   state.progressTimer = 0;
   ClearPools(state);
   state.stageFadeTimer = 0;
-  state.scene = Title;
+  state.scene = Scene::kTitle;
   StopTune();
 }
 

@@ -15,7 +15,6 @@ constexpr Sky kSkies[] = {
     {255, 160, 0, [](const AssetTable& a) -> const PictureHandle* { return a.eveningCloudSheet; }},
     {0, 24, 96, [](const AssetTable& a) -> const PictureHandle* { return a.nightCloudSheet; }},
 };
-constexpr int kSkyCount = sizeof kSkies / sizeof kSkies[0];
 
 const Sky& CurrentSky(const GameState& state) { return kSkies[state.skyIndex]; }
 
@@ -40,6 +39,13 @@ int Scrolled(int x, int step) {
 // caption.
 bool FadeRuns(const GameState& state) {
   return state.stageFadeTimer > 0 && (state.stage == 2 || state.stage == 4);
+}
+
+// The transition's timer one frame on: 0 (none running) stays 0, and the
+// transition ends after its last frame.
+int NextFadeTimer(int timer) {
+  if (timer <= 0) return timer;
+  return timer == kTransitionFrames ? 0 : timer + 1;
 }
 
 int FadeOpacity(int timer) {
@@ -82,15 +88,11 @@ void SwitchSky(GameState& state) {
   }
 }
 
-void AdvanceStageFade(GameState& state) {
-  if (state.stageFadeTimer > 0) {
-    // Ends after its last frame.
-    state.stageFadeTimer = state.stageFadeTimer == kTransitionFrames ? 0 : state.stageFadeTimer + 1;
-  }
-}
+void AdvanceStageFade(GameState& state) { state.stageFadeTimer = NextFadeTimer(state.stageFadeTimer); }
 
 void DrawStageCaption(const GameState& state, const AssetTable& assets) {
-  if (state.stageFadeTimer % 3 != 0) DrawCaption(assets, kStageCaption);
+  // Hidden on every third frame, counted as AdvanceStageFade leaves the timer.
+  if (NextFadeTimer(state.stageFadeTimer) % 3 != 0) DrawCaption(assets, kStageCaption);
 }
 
 void RaiseStage(GameState& state, const AssetTable& assets) {

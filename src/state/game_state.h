@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
-enum Scene : int { Title = 0, Play = 1, GameOver = 2 };
+// Stored as the int it always was: the state's layout and its dumps keep
+// the numbers.
+enum class Scene : int { kTitle = 0, kPlay = 1, kGameOver = 2 };
 
 // Positions are pixels of the 640 x 480 drawing area, y downwards; headings are
 // radians from +x towards +y (0 right, kPi / 2 down). Every heading in the game
@@ -29,11 +31,11 @@ struct Enemy {
   double speed;       // pixels per frame along heading
   double aimHeading;  // a stored direction, read only by the kinds that write it
   int hp;
-  int kind;  // 0 free, 1..16 the enemy's kind
+  int kind;  // 0 free, else its EnemyKind's number (enemies/kinds.h)
   int age;   // frames lived, 0 at spawn
 };
 
-enum ProjectileKind : int { Free = 0, EnemyBullet = 1, Arrow = 2, Lance = 3 };
+enum class ProjectileKind : int { kFree = 0, kEnemyBullet = 1, kArrow = 2, kLance = 3 };
 
 // One of the angel's shots or an enemy bullet (player/).
 struct Projectile {
@@ -41,7 +43,7 @@ struct Projectile {
   double y;
   double heading;  // direction of motion and of the picture
   double speed;    // 0 for the lance
-  int kind;        // ProjectileKind
+  ProjectileKind kind;
   int age;         // 1 when created
   int damage;      // hit points an angel's shot takes; 1 for enemy bullets
 };
@@ -58,12 +60,13 @@ struct Coin {
   double heading;  // direction of the last homing step
 };
 
-enum EffectKind : int {
-  ScorePopup1 = 1,  // the points of a tier-1 coin where it was collected
-  ScorePopup2 = 2,
-  ScorePopup3 = 3,
-  DefeatRing = 4,    // a ring growing where an enemy fell
-  ExtendMarker = 5,  // draws nothing; while it lives the extend caption blinks
+enum class EffectKind : int {
+  kNone = 0,          // a free slot
+  kScorePopup1 = 1,   // the points of a tier-1 coin where it was collected
+  kScorePopup2 = 2,
+  kScorePopup3 = 3,
+  kDefeatRing = 4,    // a ring growing where an enemy fell
+  kExtendMarker = 5,  // draws nothing; while it lives the extend caption blinks
 };
 
 // A short effect: a score popup, a defeat ring or the extend marker (loot/).
@@ -71,7 +74,7 @@ struct Effect {
   double x;
   double y;
   int timer;  // 1 when started
-  int kind;   // EffectKind; 0 free
+  EffectKind kind;
 };
 
 constexpr int kEnemySlots = 64;
@@ -86,7 +89,7 @@ constexpr int kHudDigits = 7;
 struct GameState {
   // Scenes (shell/scenes.cpp). The angel's steps move the game on too:
   // player/charge.cpp pauses on X, player/lives.cpp ends the game.
-  int scene;   // Scene
+  Scene scene;
   int paused;  // 1 while a game is paused
 
   // Input (state/input.cpp): this frame's flags and the buttons'

@@ -8,18 +8,18 @@ int Bit(std::uint32_t bits, std::uint32_t mask) { return (bits & mask) != 0 ? 1 
 
 int HeldFlag(const GameState& state, Button button) {
   switch (button) {
-    case Button::Z: return state.zHeld;
-    case Button::X: return state.xHeld;
-    case Button::Q: return state.qHeld;
+    case Button::kZ: return state.zHeld;
+    case Button::kX: return state.xHeld;
+    case Button::kQ: return state.qHeld;
   }
   return 0;
 }
 
 int Latch(const GameState& state, Button button) {
   switch (button) {
-    case Button::Z: return state.zWasHeld;
-    case Button::X: return state.xWasHeld;
-    case Button::Q: return state.qWasHeld;
+    case Button::kZ: return state.zWasHeld;
+    case Button::kX: return state.xWasHeld;
+    case Button::kQ: return state.qWasHeld;
   }
   return 0;
 }

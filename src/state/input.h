@@ -13,7 +13,7 @@ void SampleInput(GameState& state);
 // frame, so that every press and every release is an edge in exactly one frame.
 void LatchButtons(GameState& state);
 
-enum class Button { Z, X, Q };
+enum class Button { kZ, kX, kQ };
 
 // Held now and not at the previous sampling.
 bool PressedThisFrame(const GameState& state, Button button);

@@ -5,11 +5,11 @@
 
 #include "state/game_state.h"
 
-// A slot is free while its key field is 0.
+// A slot is free while its key field is 0 (kFree, kNone).
 inline bool IsFree(const Enemy& enemy) { return enemy.kind == 0; }
-inline bool IsFree(const Projectile& projectile) { return projectile.kind == Free; }
+inline bool IsFree(const Projectile& projectile) { return projectile.kind == ProjectileKind::kFree; }
 inline bool IsFree(const Coin& coin) { return coin.tier == 0; }
-inline bool IsFree(const Effect& effect) { return effect.kind == 0; }
+inline bool IsFree(const Effect& effect) { return effect.kind == EffectKind::kNone; }
 
 // The first free slot from 0, or 0 when every slot is taken: the newcomer then
 // replaces whatever slot 0 holds, which vanishes without a trace. Pools never

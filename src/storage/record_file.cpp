@@ -121,7 +121,7 @@ int StoredRecord(const char* text, int size) {
   return LeadingInt(line + kNumberOffset, length - kNumberOffset);
 }
 
-enum class Stored { None, Known, Unknown };
+enum class Stored { kNone, kKnown, kUnknown };
 
 // What the record file holds now. Only a missing file counts as "no record";
 // one that is there but cannot be read, or is not a plain file, is better left
@@ -129,15 +129,15 @@ enum class Stored { None, Known, Unknown };
 Stored ReadRecord(int& record) {
   // Non-blocking so that a FIFO of that name cannot stall the game.
   const int fd = open(recordPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? Stored::None : Stored::Unknown;
+  if (fd < 0) return errno == ENOENT ? Stored::kNone : Stored::kUnknown;
   struct stat info {};
   char text[kReadMax];
   int size = 0;
   const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadStart(fd, text, kReadMax, size);
   close(fd);
-  if (!ok) return Stored::Unknown;
+  if (!ok) return Stored::kUnknown;
   record = StoredRecord(text, size);
-  return Stored::Known;
+  return Stored::kKnown;
 }
 
 // Writes the text to a fresh temporary file and renames it over the record.
@@ -155,14 +155,14 @@ bool UpdateRecordFile(int score) {
   if (!keepRecord) return false;
   int record = 0;
   switch (ReadRecord(record)) {
-    case Stored::Unknown: return false;
-    case Stored::Known:
+    case Stored::kUnknown: return false;
+    case Stored::kKnown:
       if (record >= score) return false;
       // A file the player made read-only is kept as it is, as an in-place
       // write would have to; the rename alone would not notice.
       if (faccessat(AT_FDCWD, recordPath, W_OK, AT_EACCESS) != 0) return false;
       break;
-    case Stored::None: break;
+    case Stored::kNone: break;
   }
   // Title line, CR LF, then the score line with no line break after it.
   char text[sizeof kTitleLine + 2 + sizeof kScorePrefix + 11 + sizeof kScoreSuffix];

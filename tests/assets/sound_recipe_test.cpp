@@ -65,7 +65,7 @@ TEST(SoundRecipe, ReadsEveryStatement) {
   const sound::Layer& tone = recipe.layers[0];
   EXPECT_EQ(tone.start, 0.1);
   EXPECT_EQ(tone.length, 0.4);
-  EXPECT_EQ(tone.wave, sound::Wave::Square);
+  EXPECT_EQ(tone.wave, sound::Wave::kSquare);
   EXPECT_EQ(tone.duty, 0.25);
   // Note names in equal temperament from A4 = 440 Hz; a repeated time is a step.
   ASSERT_EQ(tone.pitch.size(), 4u);
@@ -93,7 +93,7 @@ TEST(SoundRecipe, ReadsEveryStatement) {
   EXPECT_EQ(tone.highpass[0].value, 30.0);
 
   const sound::Layer& noise = recipe.layers[1];
-  EXPECT_EQ(noise.wave, sound::Wave::Noise);
+  EXPECT_EQ(noise.wave, sound::Wave::kNoise);
   EXPECT_TRUE(noise.pitch.empty());
   EXPECT_TRUE(noise.volume.empty());
   EXPECT_EQ(noise.seed, 4000000000u);

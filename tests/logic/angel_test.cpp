@@ -107,11 +107,11 @@ TEST_F(Angel, ADeadAngelFallsOutAtTheBottomAndKeepsFallingOnGameOver) {
   state.playerSpeed = 2;
   // Keys steer nothing now.
   Frames(119, kPadUp | kPadLeft);
-  EXPECT_EQ(state.scene, Play);
+  EXPECT_EQ(state.scene, Scene::kPlay);
   EXPECT_NEAR(state.playerY, 470 + 2 * 119, 1e-9);
   EXPECT_NEAR(state.playerX, 300, 1e-6);  // pi/2 to eight digits drifts a hair
   Frame();
-  EXPECT_EQ(state.scene, GameOver);
+  EXPECT_EQ(state.scene, Scene::kGameOver);
   const auto calls = Frames(10);
   EXPECT_NEAR(state.playerY, 470 + 2 * 130, 1e-9);
   EXPECT_EQ(Pictures(calls, kAngel), (std::vector<Drawn>{{284, 470 + 2 * 129 - 16, kAngel, 3}}));
@@ -145,27 +145,28 @@ struct Look {
 TEST_F(Angel, PictureTileTintAndBlink) {
   const struct {
     const char* what;
-    int scene, lives, flashPhase, chargeFrames, invincibleTimer;
+    Scene scene;
+    int lives, flashPhase, chargeFrames, invincibleTimer;
     Look look;
   } cases[] = {
-      {"flying", Play, 2, 0, 0, 0, {{{255, 255, 255}}, 0}},
-      {"charging", Play, 2, 0, 1, 0, {{{255, 255, 255}}, 4}},
-      {"below the first level", Play, 2, 0, 29, 0, {{{255, 255, 255}}, 4}},
-      {"green", Play, 2, 0, 30, 0, {{{0, 255, 0}, {255, 255, 255}}, 4}},
-      {"blue", Play, 2, 0, 60, 0, {{{0, 255, 0}, {0, 0, 255}, {255, 255, 255}}, 4}},
-      {"red", Play, 0, 0, 90, 0,
+      {"flying", Scene::kPlay, 2, 0, 0, 0, {{{255, 255, 255}}, 0}},
+      {"charging", Scene::kPlay, 2, 0, 1, 0, {{{255, 255, 255}}, 4}},
+      {"below the first level", Scene::kPlay, 2, 0, 29, 0, {{{255, 255, 255}}, 4}},
+      {"green", Scene::kPlay, 2, 0, 30, 0, {{{0, 255, 0}, {255, 255, 255}}, 4}},
+      {"blue", Scene::kPlay, 2, 0, 60, 0, {{{0, 255, 0}, {0, 0, 255}, {255, 255, 255}}, 4}},
+      {"red", Scene::kPlay, 0, 0, 90, 0,
        {{{0, 255, 0}, {0, 0, 255}, {255, 0, 0}, {255, 255, 255}}, 4}},
-      {"no flash off phase 0", Play, 2, 1, 90, 0, {{{255, 255, 255}}, 4}},
-      {"no flash on phase 4", Play, 2, 4, 90, 0, {{{255, 255, 255}}, 4}},
-      {"invincible, shown", Play, 1, 0, 0, 1, {{{255, 255, 255}}, 0}},
-      {"invincible, hidden", Play, 1, 0, 0, 3, {{{255, 255, 255}}, -1}},
-      {"hidden, tint still reset", Play, 1, 0, 45, 120,
+      {"no flash off phase 0", Scene::kPlay, 2, 1, 90, 0, {{{255, 255, 255}}, 4}},
+      {"no flash on phase 4", Scene::kPlay, 2, 4, 90, 0, {{{255, 255, 255}}, 4}},
+      {"invincible, shown", Scene::kPlay, 1, 0, 0, 1, {{{255, 255, 255}}, 0}},
+      {"invincible, hidden", Scene::kPlay, 1, 0, 0, 3, {{{255, 255, 255}}, -1}},
+      {"hidden, tint still reset", Scene::kPlay, 1, 0, 45, 120,
        {{{0, 255, 0}, {255, 255, 255}}, -1}},
-      {"charging, shown", Play, 1, 0, 45, 119, {{{0, 255, 0}, {255, 255, 255}}, 4}},
-      {"falling, never blinks", Play, -1, 0, 90, 3, {{{255, 255, 255}}, 3}},
-      {"game over", GameOver, -1, 0, 0, 0, {{{255, 255, 255}}, 3}},
+      {"charging, shown", Scene::kPlay, 1, 0, 45, 119, {{{0, 255, 0}, {255, 255, 255}}, 4}},
+      {"falling, never blinks", Scene::kPlay, -1, 0, 90, 3, {{{255, 255, 255}}, 3}},
+      {"game over", Scene::kGameOver, -1, 0, 0, 0, {{{255, 255, 255}}, 3}},
       // Only a hand-made state reaches this one; the game-over rule wins.
-      {"game over, lives left", GameOver, 2, 0, 0, 3, {{{255, 255, 255}}, 3}},
+      {"game over, lives left", Scene::kGameOver, 2, 0, 0, 3, {{{255, 255, 255}}, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -41,9 +41,10 @@ class CoinBurst : public CoinFrames {};
 
 TEST_F(CoinBurst, EachKindBurstsIntoItsOwnNumberOfCoins) {
   const int coinsOfKind[] = {4, 10, 8, 30, 24, 20, 45, 18, 15, 60, 40, 32, 18, 80, 70, 100};
+  static_assert(std::size(coinsOfKind) == kKindCount, "a count for every kind");
   constexpr double kEx = 300.5, kEy = 200.25;
   Quiet(320, 240);
-  for (int kind = 1; kind <= 16; ++kind) {
+  for (int kind = 1; kind <= kKindCount; ++kind) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     Empty();
     state.EnemyPool[1] = Sitting(kEx, kEy, 1, kind);

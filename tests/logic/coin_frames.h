@@ -26,7 +26,7 @@ inline Enemy Sitting(double x, double y, int hp, int kind = 1) {
   return Enemy{x, y, 0, 0, 0, hp, kind, 1000};
 }
 inline Projectile StandingArrow(double x, double y, int damage = 1) {
-  return Projectile{x, y, 0, 0, Arrow, 1, damage};
+  return Projectile{x, y, 0, 0, ProjectileKind::kArrow, 1, damage};
 }
 
 // The drift draw of each tier: RandomUpTo(draw) / 10 - a - b.
@@ -69,7 +69,7 @@ class CoinFrames : public gametest::GameFrames {
   std::vector<Effect> Popups() const {
     std::vector<Effect> popups;
     for (const Effect& fx : state.EffectPool) {
-      if (fx.kind >= ScorePopup1 && fx.kind <= ScorePopup3) popups.push_back(fx);
+      if (fx.kind >= EffectKind::kScorePopup1 && fx.kind <= EffectKind::kScorePopup3) popups.push_back(fx);
     }
     return popups;
   }

@@ -84,7 +84,7 @@ TEST_F(CoinMotion, CoinsAgeAndDriftWhilePausedAndOnTheTitleAndANewGameClearsThem
   for (int i = 0; i < 3; ++i) EXPECT_EQ(step(0), 1) << "drawn while paused";
   EXPECT_EQ(state.CoinPool[6].age, 5);
   EXPECT_EQ(step(kPadQ), 0);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(step(0), 0) << "not drawn on the title";
   // Quitting to the title keeps the pool.
   EXPECT_EQ(state.CoinPool[6].tier, 2);
@@ -99,12 +99,12 @@ TEST_F(CoinMotion, CoinsAgeAndDriftWhilePausedAndOnTheTitleAndANewGameClearsThem
 TEST_F(CoinMotion, CoinsMoveAndShowOnTheGameOverScreenUntilTheReturnClearsThem) {
   Quiet(320, 240);
   state.lives = 0;
-  state.ProjectilePool[0] = Projectile{320, 240, 0, 0, EnemyBullet, 1, 1};
+  state.ProjectilePool[0] = Projectile{320, 240, 0, 0, ProjectileKind::kEnemyBullet, 1, 1};
   Frame();
   ASSERT_EQ(state.lives, -1);
   state.ProjectilePool[0] = Projectile{};
-  for (int frame = 0; frame < 200 && state.scene != GameOver; ++frame) Frame();
-  ASSERT_EQ(state.scene, GameOver);
+  for (int frame = 0; frame < 200 && state.scene != Scene::kGameOver; ++frame) Frame();
+  ASSERT_EQ(state.scene, Scene::kGameOver);
 
   Empty();
   state.CoinPool[2] = Drifting(500, 100, 3, -1.25, 3);
@@ -118,7 +118,7 @@ TEST_F(CoinMotion, CoinsMoveAndShowOnTheGameOverScreenUntilTheReturnClearsThem) 
   EXPECT_EQ(state.CoinPool[2].x, 500 - 3 * 1.25);
 
   Frame(kPadZ);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   ExpectFreed(state.CoinPool[2]);
 }
 
@@ -243,9 +243,9 @@ TEST_F(CoinField, CoinsAreDrawnAfterTheEnemiesAndBeforeTheEffectsAndTheShots) {
   state.EnemyPool[1] = Sitting(600, 60, 9);
   state.CoinPool[0] = Drifting(300, 100, 1, -1.4);
   state.CoinPool[1] = Drifting(400, 100, 2, -1.3);
-  state.EffectPool[0] = Effect{200, 200, 1, ScorePopup2};
-  state.EffectPool[1] = Effect{250, 250, 1, DefeatRing};
-  state.ProjectilePool[0] = Projectile{500, 300, 0, 0, Arrow, 1, 1};
+  state.EffectPool[0] = Effect{200, 200, 1, EffectKind::kScorePopup2};
+  state.EffectPool[1] = Effect{250, 250, 1, EffectKind::kDefeatRing};
+  state.ProjectilePool[0] = Projectile{500, 300, 0, 0, ProjectileKind::kArrow, 1, 1};
   const auto calls = Frame();
 
   int lastEnemy = -1, firstCoin = -1, lastCoin = -1, firstEffect = -1, firstShot = -1;

@@ -15,6 +15,7 @@
 #include "coin_frames.h"
 #include "enemies/damage.h"
 #include "game_frames.h"
+#include "loot/effects.h"
 #include "loot/coins.h"
 #include "platform/platform.h"
 
@@ -70,7 +71,7 @@ TEST_F(CoinPickup, ACoinCloserThan24OnBothAxesIsCollectedAndOneAt24IsDrawnIn) {
       EXPECT_EQ(state.score, 1000 + points[c.tier - 1]);
       ExpectFreed(coin);
       ASSERT_EQ(popups.size(), 1u);
-      EXPECT_EQ(popups[0].kind, c.tier);
+      EXPECT_EQ(popups[0].kind, ScorePopupOf(c.tier));
       EXPECT_EQ(popups[0].x, x);
       EXPECT_EQ(popups[0].y, y - 20);
       EXPECT_EQ(CountOf(Effects(calls), kCoinSound), 1);
@@ -149,7 +150,7 @@ TEST_F(CoinPickup, ChargingStopsNewAttractionButNeitherPickupNorCoinsAlreadyDraw
 TEST_F(CoinPickup, NothingIsCollectedOrDrawnInWhileTheAngelFalls) {
   Quiet(320, 240);
   state.lives = 0;
-  state.ProjectilePool[0] = Projectile{320, 240, 0, 0, EnemyBullet, 1, 1};
+  state.ProjectilePool[0] = Projectile{320, 240, 0, 0, ProjectileKind::kEnemyBullet, 1, 1};
   state.CoinPool[0] = Drifting(330, 240, 1);     // touching the angel
   state.CoinPool[1] = Drifting(360, 240, 2);     // in the attraction box
   state.CoinPool[2] = HomingAt(380, 240, 3);     // drawn in before the fall

@@ -28,7 +28,7 @@ Enemy Sitting(double x, double y, int hp, int kind = 1) {
 
 // A shot that stands still, so its place in the frame's hit pass is exactly
 // where the test put it.
-Projectile Standing(int kind, double x, double y, int damage) {
+Projectile Standing(ProjectileKind kind, double x, double y, int damage) {
   return Projectile{x, y, 0, 0, kind, 1, damage};
 }
 
@@ -54,7 +54,7 @@ class EnemyDamage : public GameFrames {
   std::vector<Effect> Rings() const {
     std::vector<Effect> rings;
     for (const Effect& fx : state.EffectPool) {
-      if (fx.kind == DefeatRing) rings.push_back(fx);
+      if (fx.kind == EffectKind::kDefeatRing) rings.push_back(fx);
     }
     return rings;
   }
@@ -64,25 +64,25 @@ TEST_F(EnemyDamage, ShotsTouchOnlyStrictlyInsideTheirBoxes) {
   // The enemy's box is 16 each way; the arrow's 8 and 8, the lance's 48 across
   // and 16 down. Centres must be closer than the sum on both axes.
   const struct {
-    int kind;
+    ProjectileKind kind;
     double dx, dy;
     bool touches;
   } cases[] = {
-      {Arrow, 24, 0, false},      {Arrow, -24, 0, false},     {Arrow, 0, 24, false},
-      {Arrow, 0, -24, false},     {Arrow, 23.9, 0, true},     {Arrow, -23.9, 0, true},
-      {Arrow, 0, 23.9, true},     {Arrow, 0, -23.9, true},    {Arrow, 23.9, -23.9, true},
-      {Arrow, -23.9, 24, false},  {Arrow, 24, 23.9, false},   {Lance, 64, 0, false},
-      {Lance, -64, 0, false},     {Lance, 63.9, 0, true},     {Lance, -63.9, 0, true},
-      {Lance, 0, 32, false},      {Lance, 0, -32, false},     {Lance, 0, 31.9, true},
-      {Lance, 0, -31.9, true},    {Lance, 63.9, -31.9, true}, {Lance, 40, 32, false},
-      {Lance, 64, 31.9, false},   {Lance, 31.9, 40, false},
+      {ProjectileKind::kArrow, 24, 0, false},      {ProjectileKind::kArrow, -24, 0, false},     {ProjectileKind::kArrow, 0, 24, false},
+      {ProjectileKind::kArrow, 0, -24, false},     {ProjectileKind::kArrow, 23.9, 0, true},     {ProjectileKind::kArrow, -23.9, 0, true},
+      {ProjectileKind::kArrow, 0, 23.9, true},     {ProjectileKind::kArrow, 0, -23.9, true},    {ProjectileKind::kArrow, 23.9, -23.9, true},
+      {ProjectileKind::kArrow, -23.9, 24, false},  {ProjectileKind::kArrow, 24, 23.9, false},   {ProjectileKind::kLance, 64, 0, false},
+      {ProjectileKind::kLance, -64, 0, false},     {ProjectileKind::kLance, 63.9, 0, true},     {ProjectileKind::kLance, -63.9, 0, true},
+      {ProjectileKind::kLance, 0, 32, false},      {ProjectileKind::kLance, 0, -32, false},     {ProjectileKind::kLance, 0, 31.9, true},
+      {ProjectileKind::kLance, 0, -31.9, true},    {ProjectileKind::kLance, 63.9, -31.9, true}, {ProjectileKind::kLance, 40, 32, false},
+      {ProjectileKind::kLance, 64, 31.9, false},   {ProjectileKind::kLance, 31.9, 40, false},
   };
   constexpr double kEx = 300, kEy = 200;
   Quiet();
   headless::TakeCalls();
   for (const auto& c : cases) {
     std::ostringstream where;
-    where << (c.kind == Arrow ? "arrow" : "lance") << " at (" << c.dx << ", " << c.dy << ")";
+    where << (c.kind == ProjectileKind::kArrow ? "arrow" : "lance") << " at (" << c.dx << ", " << c.dy << ")";
     SCOPED_TRACE(where.str());
     state.EnemyPool[1] = Sitting(kEx, kEy, 20);
     Projectile& shot = state.ProjectilePool[4];
@@ -92,7 +92,7 @@ TEST_F(EnemyDamage, ShotsTouchOnlyStrictlyInsideTheirBoxes) {
     EXPECT_EQ(state.EnemyPool[1].hp, c.touches ? 17 : 20);
     EXPECT_EQ(state.EnemyPool[1].kind, 1);
     // A touch uses an arrow up; a lance stays whatever it touches.
-    EXPECT_EQ(shot.kind, c.touches && c.kind == Arrow ? Free : c.kind);
+    EXPECT_EQ(shot.kind, c.touches && c.kind == ProjectileKind::kArrow ? ProjectileKind::kFree : c.kind);
     EXPECT_EQ(CountOf(sounds, kHitSound), c.touches ? 1 : 0);
     shot = Projectile{};
   }
@@ -103,13 +103,13 @@ TEST_F(EnemyDamage, EnemyBulletsFreeProjectileSlotsAndFreeEnemySlotsTakeNoPart) 
   headless::TakeCalls();
   state.EnemyPool[1] = Sitting(300, 200, 3);
   // A bullet and a free slot right on the enemy, both with damage to give.
-  state.ProjectilePool[0] = Standing(EnemyBullet, 300, 200, 1);
-  state.ProjectilePool[1] = Standing(Free, 300, 200, 5);
+  state.ProjectilePool[0] = Standing(ProjectileKind::kEnemyBullet, 300, 200, 1);
+  state.ProjectilePool[1] = Standing(ProjectileKind::kFree, 300, 200, 5);
   // A freed enemy record where an arrow is: it stays free and the arrow flies on.
   Enemy freed = Sitting(500, 100, 1);
   freed.kind = 0;
   state.EnemyPool[2] = freed;
-  state.ProjectilePool[2] = Standing(Arrow, 500, 100, 1);
+  state.ProjectilePool[2] = Standing(ProjectileKind::kArrow, 500, 100, 1);
 
   HitEnemies(state, assets);
 
@@ -117,9 +117,9 @@ TEST_F(EnemyDamage, EnemyBulletsFreeProjectileSlotsAndFreeEnemySlotsTakeNoPart) 
   EXPECT_EQ(state.EnemyPool[1].kind, 1);
   EXPECT_EQ(state.EnemyPool[2].hp, 1);
   EXPECT_EQ(state.EnemyPool[2].kind, 0);
-  EXPECT_EQ(state.ProjectilePool[0].kind, EnemyBullet);
-  EXPECT_EQ(state.ProjectilePool[1].kind, Free);
-  EXPECT_EQ(state.ProjectilePool[2].kind, Arrow);
+  EXPECT_EQ(state.ProjectilePool[0].kind, ProjectileKind::kEnemyBullet);
+  EXPECT_EQ(state.ProjectilePool[1].kind, ProjectileKind::kFree);
+  EXPECT_EQ(state.ProjectilePool[2].kind, ProjectileKind::kArrow);
   EXPECT_EQ(LiveCoins(), 0);
   EXPECT_TRUE(Rings().empty());
   EXPECT_EQ(CountOf(Effects(headless::TakeCalls()), kHitSound), 0);
@@ -128,8 +128,8 @@ TEST_F(EnemyDamage, EnemyBulletsFreeProjectileSlotsAndFreeEnemySlotsTakeNoPart) 
 TEST_F(EnemyDamage, TwoArrowsOnAOneHitPointEnemyDefeatItOnceAndAreBothUsedUp) {
   Quiet(100, 400);
   state.EnemyPool[1] = Sitting(400, 200, 1);
-  state.ProjectilePool[3] = Standing(Arrow, 405, 195, 1);
-  state.ProjectilePool[7] = Standing(Arrow, 395, 210, 5);
+  state.ProjectilePool[3] = Standing(ProjectileKind::kArrow, 405, 195, 1);
+  state.ProjectilePool[7] = Standing(ProjectileKind::kArrow, 395, 210, 5);
 
   const auto calls = Frame();
 
@@ -140,8 +140,8 @@ TEST_F(EnemyDamage, TwoArrowsOnAOneHitPointEnemyDefeatItOnceAndAreBothUsedUp) {
   EXPECT_EQ(e.hp, 1 - 1 - 5);
   EXPECT_EQ(e.x, 400);
   EXPECT_EQ(e.y, 200);
-  EXPECT_EQ(state.ProjectilePool[3].kind, Free);
-  EXPECT_EQ(state.ProjectilePool[7].kind, Free);
+  EXPECT_EQ(state.ProjectilePool[3].kind, ProjectileKind::kFree);
+  EXPECT_EQ(state.ProjectilePool[7].kind, ProjectileKind::kFree);
   EXPECT_EQ(CountOf(Effects(calls), kHitSound), 2) << "one per touch, the defeating one too";
   // One burst: a kind-1 enemy's four coins, and one ring at its centre.
   EXPECT_EQ(LiveCoins(), 4);
@@ -168,7 +168,7 @@ TEST_F(EnemyDamage, ALanceOfTheChargeWearsATwentyHitPointEnemyDownInItsThirdFram
     const auto calls = Frame();  // the first of them releases Z
     const auto lance = std::find_if(std::begin(state.ProjectilePool),
                                     std::end(state.ProjectilePool),
-                                    [](const Projectile& p) { return p.kind == Lance; });
+                                    [](const Projectile& p) { return p.kind == ProjectileKind::kLance; });
     ASSERT_NE(lance, std::end(state.ProjectilePool));
     EXPECT_EQ(lance->damage, 8);
     EXPECT_EQ(state.EnemyPool[1].hp, expectedHp[frame]);
@@ -188,7 +188,7 @@ TEST_F(EnemyDamage, ALanceTakesItsDamageFromEveryEnemyItTouchesAndStays) {
   state.EnemyPool[1] = Sitting(336.1, 240, 20);
   state.EnemyPool[2] = Sitting(400, 271.9, 20);
   state.EnemyPool[3] = Sitting(463.9, 208.1, 20);
-  state.ProjectilePool[5] = Standing(Lance, 400, 240, 8);
+  state.ProjectilePool[5] = Standing(ProjectileKind::kLance, 400, 240, 8);
 
   const auto calls = Frame();
 
@@ -196,14 +196,14 @@ TEST_F(EnemyDamage, ALanceTakesItsDamageFromEveryEnemyItTouchesAndStays) {
     EXPECT_EQ(state.EnemyPool[slot].hp, 12) << "slot " << slot;
     EXPECT_EQ(state.EnemyPool[slot].kind, 1) << "slot " << slot;
   }
-  EXPECT_EQ(state.ProjectilePool[5].kind, Lance);
+  EXPECT_EQ(state.ProjectilePool[5].kind, ProjectileKind::kLance);
   EXPECT_EQ(CountOf(Effects(calls), kHitSound), 3);
 }
 
 TEST_F(EnemyDamage, ShotsStillInFlightDefeatEnemiesDuringTheDeathFall) {
   Quiet(320, 240);
   state.lives = 0;
-  state.ProjectilePool[0] = Standing(EnemyBullet, 320, 240, 1);
+  state.ProjectilePool[0] = Standing(ProjectileKind::kEnemyBullet, 320, 240, 1);
   Frame();
   ASSERT_EQ(state.lives, -1) << "the last life was lost";
   state.ProjectilePool[0] = Projectile{};
@@ -213,7 +213,7 @@ TEST_F(EnemyDamage, ShotsStillInFlightDefeatEnemiesDuringTheDeathFall) {
   const double ex = state.playerX;
   const double ey = state.playerY;
   state.EnemyPool[1] = Sitting(ex, ey, 1, 16);
-  state.ProjectilePool[1] = Standing(Arrow, ex, ey, 1);
+  state.ProjectilePool[1] = Standing(ProjectileKind::kArrow, ex, ey, 1);
   auto calls = Frame();
   EXPECT_EQ(state.EnemyPool[1].kind, 0);
   EXPECT_EQ(CountOf(Effects(calls), kHitSound), 1);

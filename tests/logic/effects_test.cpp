@@ -76,7 +76,7 @@ class EffectFrames : public GameFrames {
   // next frame of play.
   void Doomed(int enemySlot, int arrowSlot, double x, double y) {
     state.EnemyPool[enemySlot] = Enemy{x, y, 0, 0, 0, 1, 1, 0};
-    state.ProjectilePool[arrowSlot] = Projectile{x, y, 0, 0, Arrow, 1, 1};
+    state.ProjectilePool[arrowSlot] = Projectile{x, y, 0, 0, ProjectileKind::kArrow, 1, 1};
   }
   // With the angel at (100, 100): a popup, a ring at (400, 300) and the extend
   // marker, all started by the next frame of play. The coin's 10 points are
@@ -88,7 +88,7 @@ class EffectFrames : public GameFrames {
   }
   // Every effect slot taken by a ring part-way through its life.
   void FillPool() {
-    for (int s = 0; s < kEffectSlots; ++s) state.EffectPool[s] = Effect{s + 0.5, 7, 5, DefeatRing};
+    for (int s = 0; s < kEffectSlots; ++s) state.EffectPool[s] = Effect{s + 0.5, 7, 5, EffectKind::kDefeatRing};
   }
   // The number of slots holding each kind 0..5.
   std::vector<int> KindCounts() const {
@@ -112,7 +112,7 @@ TEST_F(EffectFrames, APopupShowsInElevenOfSixteenFramesWhereTheCoinWasAndThenIsF
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("tier " + std::to_string(c.tier));
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(c.x, c.y);
     CoinAt(17, c.x, c.y, c.tier);
     const Drawn popup{c.drawX, c.drawY, kScoreSheet, c.tier - 1};
@@ -123,7 +123,7 @@ TEST_F(EffectFrames, APopupShowsInElevenOfSixteenFramesWhereTheCoinWasAndThenIsF
       EXPECT_EQ(Pictures(calls, kScoreSheet),
                 PopupShowsAt(timer) ? std::vector<Drawn>{popup} : std::vector<Drawn>{});
       // Hidden at 15 but still alive; its showing at 16 is its last.
-      EXPECT_EQ(state.EffectPool[0].kind, timer < 16 ? c.tier : 0);
+      EXPECT_EQ(state.EffectPool[0].kind, timer < 16 ? ScorePopupOf(c.tier) : EffectKind::kNone);
     }
   }
 }
@@ -138,7 +138,7 @@ TEST_F(EffectFrames, ARingGrowsForTwelveFramesAtTheFallenEnemysCentreAndThenIsFr
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(100, 400);
     Doomed(1, 9, c.x, c.y);
     std::vector<int> radii;
@@ -151,11 +151,11 @@ TEST_F(EffectFrames, ARingGrowsForTwelveFramesAtTheFallenEnemysCentreAndThenIsFr
       EXPECT_EQ(discs[0].ints[0], c.centreX);
       EXPECT_EQ(discs[0].ints[1], c.centreY);
       EXPECT_EQ(discs[0].ints[3], Black());
-      EXPECT_EQ(state.EffectPool[0].kind, DefeatRing) << "timer " << timer;
+      EXPECT_EQ(state.EffectPool[0].kind, EffectKind::kDefeatRing) << "timer " << timer;
     }
     // Twelve frames in a row from the frame of the defeat, then gone.
     EXPECT_EQ(radii, kRingRadii);
-    EXPECT_EQ(state.EffectPool[0].kind, 0);
+    EXPECT_EQ(state.EffectPool[0].kind, EffectKind::kNone);
   }
 }
 
@@ -174,11 +174,11 @@ TEST_F(EffectFrames, EveryCollectedCoinScoresAndShowsItsTierAndADefeatScoresNoth
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), kCoinSound), 4);
 
   const struct {
-    int kind;
+    EffectKind kind;
     double x, y;
   } expected[] = {
-      {ScorePopup1, 320, 220}, {ScorePopup2, 335.5, 209.25}, {ScorePopup3, 300.2, 242},
-      {ScorePopup1, 343.9, 220}, {DefeatRing, 500, 400},
+      {EffectKind::kScorePopup1, 320, 220}, {EffectKind::kScorePopup2, 335.5, 209.25}, {EffectKind::kScorePopup3, 300.2, 242},
+      {EffectKind::kScorePopup1, 343.9, 220}, {EffectKind::kDefeatRing, 500, 400},
   };
   for (int s = 0; s < 5; ++s) {
     SCOPED_TRACE("slot " + std::to_string(s));
@@ -186,7 +186,7 @@ TEST_F(EffectFrames, EveryCollectedCoinScoresAndShowsItsTierAndADefeatScoresNoth
     EXPECT_EQ(state.EffectPool[s].x, expected[s].x);
     EXPECT_EQ(state.EffectPool[s].y, expected[s].y);
   }
-  EXPECT_EQ(state.EffectPool[5].kind, 0);
+  EXPECT_EQ(state.EffectPool[5].kind, EffectKind::kNone);
   EXPECT_EQ(Pictures(calls, kScoreSheet),
             (std::vector<Drawn>{{316, 214, kScoreSheet, 0},
                                 {331, 203, kScoreSheet, 1},
@@ -201,28 +201,28 @@ TEST_F(EffectFrames, EveryCollectedCoinScoresAndShowsItsTierAndADefeatScoresNoth
 TEST_F(EffectFrames, AFullPoolHandsSlotZeroToTheNewEffectWhateverStartsIt) {
   const struct {
     const char* what;
-    int kind;
+    EffectKind kind;
     double x, y;
   } cases[] = {
-      {"coin", ScorePopup2, 200.5, 180.5},
-      {"defeat", DefeatRing, 450.5, 350.5},
-      {"extra life", ExtendMarker, 0, 0},
+      {"coin", EffectKind::kScorePopup2, 200.5, 180.5},
+      {"defeat", EffectKind::kDefeatRing, 450.5, 350.5},
+      {"extra life", EffectKind::kExtendMarker, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(200.5, 200.5);
     FillPool();
-    if (c.kind == ScorePopup2) CoinAt(0, 200.5, 200.5, 2);
-    if (c.kind == DefeatRing) Doomed(1, 0, 450.5, 350.5);
-    if (c.kind == ExtendMarker) state.score = 10001;
+    if (c.kind == EffectKind::kScorePopup2) CoinAt(0, 200.5, 200.5, 2);
+    if (c.kind == EffectKind::kDefeatRing) Doomed(1, 0, 450.5, 350.5);
+    if (c.kind == EffectKind::kExtendMarker) state.score = 10001;
     Frame();
     EXPECT_EQ(state.EffectPool[0].kind, c.kind);
     EXPECT_EQ(state.EffectPool[0].x, c.x);
     EXPECT_EQ(state.EffectPool[0].y, c.y);
     EXPECT_EQ(state.EffectPool[0].timer, 2) << "started at 1, aged once";
     for (int s = 1; s < kEffectSlots; ++s) {
-      ASSERT_EQ(state.EffectPool[s].kind, DefeatRing) << s;
+      ASSERT_EQ(state.EffectPool[s].kind, EffectKind::kDefeatRing) << s;
       ASSERT_EQ(state.EffectPool[s].x, s + 0.5) << s;
       ASSERT_EQ(state.EffectPool[s].timer, 6) << s;
     }
@@ -236,7 +236,7 @@ TEST_F(EffectFrames, TwoCoinsIntoAFullPoolLeaveOnlyTheSecondPopup) {
   CoinAt(8, 210.5, 190.5, 3);
   const auto calls = Frame();
   EXPECT_EQ(state.score, 110);
-  EXPECT_EQ(state.EffectPool[0].kind, ScorePopup3);
+  EXPECT_EQ(state.EffectPool[0].kind, EffectKind::kScorePopup3);
   EXPECT_EQ(state.EffectPool[0].x, 210.5);
   EXPECT_EQ(Pictures(calls, kScoreSheet), (std::vector<Drawn>{{206, 164, kScoreSheet, 2}}));
   EXPECT_EQ(KindCounts(), (std::vector<int>{0, 0, 0, 1, 119, 0}));
@@ -245,17 +245,17 @@ TEST_F(EffectFrames, TwoCoinsIntoAFullPoolLeaveOnlyTheSecondPopup) {
 TEST_F(EffectFrames, ANewEffectTakesTheFirstFreeSlot) {
   for (const int freeSlot : {1, 37, 119}) {
     SCOPED_TRACE("free slot " + std::to_string(freeSlot));
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(200, 200);
     FillPool();
     // A freed slot keeps its stale timer; only the kind tells it is free.
-    state.EffectPool[freeSlot].kind = 0;
-    if (freeSlot != 119) state.EffectPool[119].kind = 0;
+    state.EffectPool[freeSlot].kind = EffectKind::kNone;
+    if (freeSlot != 119) state.EffectPool[119].kind = EffectKind::kNone;
     CoinAt(0, 200, 200, 1);
     Frame();
-    EXPECT_EQ(state.EffectPool[freeSlot].kind, ScorePopup1);
+    EXPECT_EQ(state.EffectPool[freeSlot].kind, EffectKind::kScorePopup1);
     EXPECT_EQ(state.EffectPool[freeSlot].y, 180);
-    EXPECT_EQ(state.EffectPool[0].kind, DefeatRing);
+    EXPECT_EQ(state.EffectPool[0].kind, EffectKind::kDefeatRing);
   }
 }
 
@@ -276,32 +276,32 @@ TEST_F(EffectFrames, WhilePausedTheyRunTheirWholeCourse) {
 TEST_F(EffectFrames, OnTheGameOverScreenTheyRunTheirCourseUntilZClearsThePool) {
   Playing(100, 100);
   state.lives = 0;
-  state.ProjectilePool[0] = Projectile{100, 100, 0, 0, EnemyBullet, 1, 1};
+  state.ProjectilePool[0] = Projectile{100, 100, 0, 0, ProjectileKind::kEnemyBullet, 1, 1};
   Frame();
-  state.ProjectilePool[0].kind = Free;
+  state.ProjectilePool[0].kind = ProjectileKind::kFree;
   Frames(120);
-  ASSERT_EQ(state.scene, GameOver);
+  ASSERT_EQ(state.scene, Scene::kGameOver);
 
   // Nothing of the play logic runs here to start one, so they are started
   // as the game's own steps start them.
-  SpawnEffect(state, 250.5, 150.5, ScorePopup2);
-  SpawnEffect(state, 400.5, 300.5, DefeatRing);
-  SpawnEffect(state, 0, 0, ExtendMarker);
+  SpawnEffect(state, 250.5, 150.5, EffectKind::kScorePopup2);
+  SpawnEffect(state, 400.5, 300.5, EffectKind::kDefeatRing);
+  SpawnEffect(state, 0, 0, EffectKind::kExtendMarker);
   for (int frame = 1; frame <= 125; ++frame) {
     ASSERT_EQ(ShownIn(Frame()), AllThreeAt(frame)) << "frame " << frame;
   }
-  ASSERT_EQ(state.scene, GameOver);
+  ASSERT_EQ(state.scene, Scene::kGameOver);
 
-  SpawnEffect(state, 250.5, 150.5, ScorePopup1);
-  SpawnEffect(state, 0, 0, ExtendMarker);
+  SpawnEffect(state, 250.5, 150.5, EffectKind::kScorePopup1);
+  SpawnEffect(state, 0, 0, EffectKind::kExtendMarker);
   Frame();
   ASSERT_EQ(KindCounts()[0], kEffectSlots - 2);
   // Back to the title: every slot is cleared, and nothing ages them there.
   const auto calls = Frame(kPadZ);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   EXPECT_EQ(ShownIn(calls), (Shown{0, 0, false}));
   for (int s = 0; s < kEffectSlots; ++s) {
-    EXPECT_EQ(state.EffectPool[s].kind, 0) << s;
+    EXPECT_EQ(state.EffectPool[s].kind, EffectKind::kNone) << s;
     EXPECT_EQ(state.EffectPool[s].timer, 0) << s;
   }
 }
@@ -318,7 +318,7 @@ TEST_F(EffectFrames, TheTitleShowsNoneAndKeepsThePoolUntilANewGameClearsIt) {
   // Quit to the title through the pause.
   for (int frame = 0; frame < 30; ++frame) {
     const auto calls = Frame(frame == 0 ? kPadQ : 0);
-    ASSERT_EQ(state.scene, Title);
+    ASSERT_EQ(state.scene, Scene::kTitle);
     EXPECT_EQ(ShownIn(calls), (Shown{0, 0, false})) << "frame " << frame;
   }
   for (int s = 0; s < kEffectSlots; ++s) {
@@ -333,7 +333,7 @@ TEST_F(EffectFrames, TheTitleShowsNoneAndKeepsThePoolUntilANewGameClearsIt) {
   // first frame's pass has aged each once.
   EXPECT_EQ(ShownIn(StartGame()), (Shown{0, 0, false}));
   for (int s = 0; s < kEffectSlots; ++s) {
-    EXPECT_EQ(state.EffectPool[s].kind, 0) << s;
+    EXPECT_EQ(state.EffectPool[s].kind, EffectKind::kNone) << s;
     EXPECT_EQ(state.EffectPool[s].timer, 1) << s;
   }
 }
@@ -343,7 +343,7 @@ TEST_F(EffectFrames, AreDrawnOverTheCoinsAndUnderTheProjectiles) {
   CoinAt(0, 100, 100, 1);        // collected: a popup
   CoinAt(1, 500.5, 120.5, 2);    // far off: drawn
   Doomed(1, 0, 300.5, 300.5);    // a ring
-  state.ProjectilePool[1] = Projectile{560, 60, 0, 0, Arrow, 1, 1};
+  state.ProjectilePool[1] = Projectile{560, 60, 0, 0, ProjectileKind::kArrow, 1, 1};
   const auto calls = Frame();
 
   auto positions = [&](auto matches) {

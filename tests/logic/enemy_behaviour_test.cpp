@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "enemies/kinds.h"
 #include "game_frames.h"
 #include "platform/platform.h"
 
@@ -96,6 +97,8 @@ const KindVolleys kVolleys[] = {
      [](const Aim& m) { return Fan((m.age / 8) * 27 * kPi / 512, 0, 4, kPi / 2); }},
 };
 
+static_assert(std::size(kVolleys) == kKindCount, "volleys for every kind");
+
 const KindVolleys& VolleysOf(int kind) { return kVolleys[kind - 1]; }
 
 // A bullet found in the pool after a frame, with its slot.
@@ -118,8 +121,8 @@ struct Found {
     std::ostringstream what;
     what.precision(17);
     what << "bullet " << i << " (slot " << found[i].slot << "): ";
-    if (p.kind != EnemyBullet || p.damage != 1) {
-      return ::testing::AssertionFailure() << what.str() << "kind " << p.kind << ", damage "
+    if (p.kind != ProjectileKind::kEnemyBullet || p.damage != 1) {
+      return ::testing::AssertionFailure() << what.str() << "kind " << static_cast<int>(p.kind) << ", damage "
                                            << p.damage;
     }
     if (std::fabs(p.heading - headings[i]) > kAngleTolerance) {
@@ -160,7 +163,7 @@ class EnemyBehaviour : public GameFrames {
     std::vector<Found> found;
     for (int slot = 0; slot < kProjectileSlots; ++slot) {
       Projectile& p = state.ProjectilePool[slot];
-      if (p.kind != Free) found.push_back({slot, p});
+      if (p.kind != ProjectileKind::kFree) found.push_back({slot, p});
       p = Projectile{};
     }
     return found;
@@ -242,6 +245,7 @@ TEST_F(EnemyBehaviour, HaltsAtFiftyAndLeavesToTheRight) {
       {9, true, 210},  {10, true, 210}, {11, true, 210},  {12, true, 210},
       {13, true, 210}, {14, false, 0},  {15, true, 410},  {16, true, 410},
   };
+  static_assert(std::size(flights) == kKindCount, "a flight for every kind");
   constexpr double kX0 = 400.25;
   constexpr double kY0 = 100.5;
   constexpr double kHeading = 2.5;  // down and to the left
@@ -295,12 +299,12 @@ TEST_F(EnemyBehaviour, AVolleyIntoAFullPoolOverwritesSlotZeroBulletByBullet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(520, 120);
     state.EnemyPool[1] = Enemy{kEnemyX, kEnemyY, 0, 0, kStaleAim, 50, c.kind, c.age};
     // Every slot holds a bullet of its own, standing far from the angel.
     auto filler = [](int slot) {
-      return Projectile{620, 10 + slot * 0.5, 1.0, 0, EnemyBullet, 3, 1};
+      return Projectile{620, 10 + slot * 0.5, 1.0, 0, ProjectileKind::kEnemyBullet, 3, 1};
     };
     for (int slot = 0; slot < kProjectileSlots; ++slot) state.ProjectilePool[slot] = filler(slot);
     for (int slot : c.free) state.ProjectilePool[slot] = Projectile{};

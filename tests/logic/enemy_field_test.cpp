@@ -103,7 +103,7 @@ TEST_F(EnemyField, OnlyEnemiesBeyondTheBoundsAreLetGo) {
     // Let go without a reward: no sound, no coins, no ring.
     EXPECT_EQ(Effects(calls), std::vector<std::string>{});
     for (const Coin& coin : state.CoinPool) ASSERT_EQ(coin.tier, 0);
-    for (const Effect& effect : state.EffectPool) ASSERT_EQ(effect.kind, 0);
+    for (const Effect& effect : state.EffectPool) ASSERT_EQ(effect.kind, EffectKind::kNone);
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(EnemyField, DrawsEachEnemyWithItsHitPointsInSlotOrder) {
     state.EnemyPool[slot++] = Enemy{c.x, c.y, 0, 0, 0, c.hp, 1, c.drawnAge - 1};
     expected.insert(expected.end(), c.drawn.begin(), c.drawn.end());
   }
-  state.ProjectilePool[0] = Projectile{600, 50, 0, 0, EnemyBullet, 1, 1};
+  state.ProjectilePool[0] = Projectile{600, 50, 0, 0, ProjectileKind::kEnemyBullet, 1, 1};
 
   const auto calls = Step();
 
@@ -166,7 +166,7 @@ TEST_F(EnemyField, StandsStillWhereverPlayDoesNotRun) {
       const auto calls = Frame(frame == 0 ? padBits : 0);
       EXPECT_TRUE(SameEnemy(state.EnemyPool[1], before)) << Describe(state.EnemyPool[1]);
       EXPECT_EQ(Effects(calls), std::vector<std::string>{});
-      for (const Projectile& p : state.ProjectilePool) ASSERT_EQ(p.kind, Free);
+      for (const Projectile& p : state.ProjectilePool) ASSERT_EQ(p.kind, ProjectileKind::kFree);
       std::vector<Drawn> pictures;
       if (drawn) {
         // The idle enemy in slot 0 first, then this one: age 38 shows the
@@ -188,16 +188,16 @@ TEST_F(EnemyField, StandsStillWhereverPlayDoesNotRun) {
   ASSERT_EQ(state.EnemyPool[1].age, 38);
   expectStill("paused", 0, true);
   expectStill("on the title after quitting", kPadQ, false);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   ASSERT_EQ(state.EnemyPool[1].kind, 6) << "a quit leaves the pools as they were";
 
   Playing(560, 400);
   state.EnemyPool[1] = flying;
   state.EnemyPool[1].age = 38;
-  state.scene = GameOver;
+  state.scene = Scene::kGameOver;
   state.lives = -1;
   expectStill("on the game-over screen", 0, true);
-  ASSERT_EQ(state.scene, GameOver);
+  ASSERT_EQ(state.scene, Scene::kGameOver);
 }
 
 }  // namespace

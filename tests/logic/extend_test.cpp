@@ -37,7 +37,7 @@ class Extends : public GameFrames {
  protected:
   int Markers() const {
     return static_cast<int>(std::count_if(std::begin(state.EffectPool), std::end(state.EffectPool),
-                                          [](const Effect& fx) { return fx.kind == ExtendMarker; }));
+                                          [](const Effect& fx) { return fx.kind == EffectKind::kExtendMarker; }));
   }
   // A coin of this tier lying on the angel, collected in the next frame of play.
   void CoinOnAngel(int tier) {
@@ -46,9 +46,9 @@ class Extends : public GameFrames {
   // From play, the last life lost: the next 120 frames are the fall.
   void LoseTheLastLife() {
     state.lives = 0;
-    state.ProjectilePool[0] = Projectile{state.playerX, state.playerY, 0, 0, EnemyBullet, 1, 1};
+    state.ProjectilePool[0] = Projectile{state.playerX, state.playerY, 0, 0, ProjectileKind::kEnemyBullet, 1, 1};
     Frame();
-    state.ProjectilePool[0].kind = Free;
+    state.ProjectilePool[0].kind = ProjectileKind::kFree;
     ASSERT_EQ(state.lives, -1);
   }
 };
@@ -60,7 +60,7 @@ TEST_F(Extends, AScoreOfExactlyTenThousandBuysNothingAndTheNextCoinBuysALife) {
   } coins[] = {{1, 100}, {2, 50}, {3, 10}};
   for (const auto& c : coins) {
     SCOPED_TRACE("tier " + std::to_string(c.tier));
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(320, 240);
     state.score = 10000 - c.points;
     CoinOnAngel(c.tier);
@@ -126,7 +126,7 @@ TEST_F(Extends, AScorePastSeveralThresholdsPaysOneLifePerFrame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("score " + std::to_string(c.score));
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(320, 240);
     state.score = c.score;
     int lives = 2;
@@ -176,13 +176,13 @@ TEST_F(Extends, NoLifeIsBoughtOnTheGameOverScreenOrTheTitle) {
   Playing(320, 100);
   LoseTheLastLife();
   Frames(120);
-  ASSERT_EQ(state.scene, GameOver);
+  ASSERT_EQ(state.scene, Scene::kGameOver);
   state.score = 10001;
   for (int frame = 0; frame < 10; ++frame) EXPECT_EQ(ExtendSounds(Frame()), 0);
   EXPECT_EQ(state.lives, -1);
 
   Frame(kPadZ);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   ASSERT_EQ(state.score, 10001);
   ASSERT_EQ(state.nextExtendScore, 10000);
   for (int frame = 0; frame < 10; ++frame) EXPECT_EQ(ExtendSounds(Frame()), 0);
@@ -214,12 +214,12 @@ TEST_F(ExtendCaption, BlinksInEightyOfTheMarkersHundredAndTwentyFrames) {
             (std::vector<int>{1, 3, 4, 6, 7, 9}));
   for (const int frame : shownIn) EXPECT_NE(frame % 3, 2) << frame;
   EXPECT_EQ(shownIn.back(), 120);
-  for (const Effect& fx : state.EffectPool) EXPECT_EQ(fx.kind, 0);
+  for (const Effect& fx : state.EffectPool) EXPECT_EQ(fx.kind, EffectKind::kNone);
 }
 
 TEST_F(ExtendCaption, IsDrawnOverTheProjectilesAndUnderThePauseCaptionAndTheHud) {
   Playing(320, 240);
-  state.ProjectilePool[3] = Projectile{560, 60, 0, 0, Arrow, 1, 1};
+  state.ProjectilePool[3] = Projectile{560, 60, 0, 0, ProjectileKind::kArrow, 1, 1};
   state.score = 10001;
   // Pausing and buying the life in one frame: both captions show.
   const auto calls = Frame(kPadX);
@@ -258,10 +258,10 @@ TEST_F(ExtendCaption, FollowsTheLastLiveMarkerInSlotOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.early) + ", " + std::to_string(c.late));
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(320, 240);
-    if (c.early != 0) state.EffectPool[5] = Effect{0, 0, c.early, ExtendMarker};
-    if (c.late != 0) state.EffectPool[40] = Effect{0, 0, c.late, ExtendMarker};
+    if (c.early != 0) state.EffectPool[5] = Effect{0, 0, c.early, EffectKind::kExtendMarker};
+    if (c.late != 0) state.EffectPool[40] = Effect{0, 0, c.late, EffectKind::kExtendMarker};
     EXPECT_EQ(GlyphsOnRow(Frame(), kExtendRow), c.shown ? kExtendGlyphs : Glyphs{});
     EXPECT_EQ(GlyphsOnRow(Frame(), kExtendRow), c.shownNext ? kExtendGlyphs : Glyphs{});
   }

@@ -105,7 +105,7 @@ TEST(StartUp, LoadsEveryAssetInTableOrderWithItsGrid) {
 }
 
 TEST_F(Frame, StartUpValuesShowTheTitleWithCloudsSpacedEvenly) {
-  EXPECT_EQ(state.scene, Title);
+  EXPECT_EQ(state.scene, Scene::kTitle);
   EXPECT_EQ(state.paused, 0);
   EXPECT_EQ(state.zWasHeld + state.xWasHeld + state.qWasHeld, 0);
   EXPECT_EQ(state.score, 0);
@@ -117,9 +117,9 @@ TEST_F(Frame, StartUpValuesShowTheTitleWithCloudsSpacedEvenly) {
     EXPECT_EQ(state.cloudLowerX[i], 72 * i);
   }
   for (const auto& e : state.EnemyPool) EXPECT_EQ(e.kind, 0);
-  for (const auto& p : state.ProjectilePool) EXPECT_EQ(p.kind, Free);
+  for (const auto& p : state.ProjectilePool) EXPECT_EQ(p.kind, ProjectileKind::kFree);
   for (const auto& c : state.CoinPool) EXPECT_EQ(c.tier, 0);
-  for (const auto& e : state.EffectPool) EXPECT_EQ(e.kind, 0);
+  for (const auto& e : state.EffectPool) EXPECT_EQ(e.kind, EffectKind::kNone);
 }
 
 TEST_F(Frame, RunsItsStepsInOrder) {

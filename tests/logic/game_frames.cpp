@@ -36,7 +36,7 @@ std::vector<Call> GameFrames::Frames(int count, std::uint32_t padBits) {
 }
 
 std::vector<Call> GameFrames::StartGame(std::uint32_t directions) {
-  EXPECT_EQ(state.scene, Title);
+  EXPECT_EQ(state.scene, Scene::kTitle);
   Frame(0);  // Z must be pressed, not merely held
   return Frame(kPadZ | directions);
 }

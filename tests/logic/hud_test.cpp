@@ -90,19 +90,19 @@ TEST_F(Hud, ALargeScoreLeavesItsCellsAlone) {
 TEST_F(Hud, OneHeartPerSpareLifeDuringPlayOnly) {
   StartGame();
   const struct {
-    int scene;
+    Scene scene;
     int lives;
     int hearts;
   } cases[] = {
-      {Play, 2, 2}, {Play, 1, 1}, {Play, 0, 0}, {Play, -1, 0},
+      {Scene::kPlay, 2, 2}, {Scene::kPlay, 1, 1}, {Scene::kPlay, 0, 0}, {Scene::kPlay, -1, 0},
       // No limit: they run on off the right edge.
-      {Play, 45, 45}, {Title, 2, 0}, {GameOver, 2, 0},
+      {Scene::kPlay, 45, 45}, {Scene::kTitle, 2, 0}, {Scene::kGameOver, 2, 0},
   };
   for (const auto& c : cases) {
     state.scene = c.scene;
     state.lives = c.lives;
     const auto hearts = Pictures(Frame(), "./data/heart.bmp");
-    ASSERT_EQ(static_cast<int>(hearts.size()), c.hearts) << "scene " << c.scene << ", lives " << c.lives;
+    ASSERT_EQ(static_cast<int>(hearts.size()), c.hearts) << "scene " << static_cast<int>(c.scene) << ", lives " << c.lives;
     for (int i = 0; i < c.hearts; ++i) {
       EXPECT_EQ(hearts[i], (Drawn{16 * i, 16, "./data/heart.bmp", -1}));
     }
@@ -117,7 +117,7 @@ TEST_F(Hud, IsDrawnOverEverythingButTheGameOverCaption) {
   EXPECT_EQ(pictures.back(), (Drawn{16, 16, "./data/heart.bmp", -1}));
 
   state.paused = 0;
-  state.scene = GameOver;
+  state.scene = Scene::kGameOver;
   pictures = Pictures(Frame());
   ASSERT_GE(pictures.size(), 8u);
   // The last of the HUD, the progress's ones digit, comes just before the

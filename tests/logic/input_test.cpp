@@ -83,7 +83,7 @@ TEST(ButtonEdges, EveryPressAndReleaseIsAnEdgeInExactlyOneFrame) {
   const struct {
     Button button;
     std::uint32_t bit;
-  } buttons[] = {{Button::Z, kPadZ}, {Button::X, kPadX}, {Button::Q, kPadQ}};
+  } buttons[] = {{Button::kZ, kPadZ}, {Button::kX, kPadX}, {Button::kQ, kPadQ}};
 
   for (const auto& b : buttons) {
     headless::Reset();

@@ -31,7 +31,7 @@ class Lives : public GameFrames {
  protected:
   // An enemy bullet standing still at (x, y), so it stays wherever it is put.
   void Bullet(int slot, double x, double y) {
-    state.ProjectilePool[slot] = Projectile{x, y, 0, 0, EnemyBullet, 1, 1};
+    state.ProjectilePool[slot] = Projectile{x, y, 0, 0, ProjectileKind::kEnemyBullet, 1, 1};
   }
 
   std::string RecordFile() const {
@@ -52,7 +52,7 @@ TEST_F(Lives, OnlyABulletStrictlyInsideTheSixteenPixelSquareHits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Playing(300.5, 200.25);
     Bullet(40, 300.5 + c.dx, 200.25 + c.dy);
     const auto calls = Frame();
@@ -61,7 +61,7 @@ TEST_F(Lives, OnlyABulletStrictlyInsideTheSixteenPixelSquareHits) {
     EXPECT_EQ(Effects(calls), c.hits ? std::vector<std::string>{kLifeLost}
                                      : std::vector<std::string>{});
     // A bullet that hits is not used up.
-    EXPECT_EQ(state.ProjectilePool[40].kind, EnemyBullet);
+    EXPECT_EQ(state.ProjectilePool[40].kind, ProjectileKind::kEnemyBullet);
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(Lives, TheInvincibleAngelIsHiddenOnEveryThirdFrame) {
   for (int frame = 0; frame < 125; ++frame) {
     // The bullet goes after its hit, or it would hit again when the timer ends.
     if (Pictures(Frame(), "./data/angel.bmp").empty()) hidden.push_back(frame);
-    if (frame == 0) state.ProjectilePool[0].kind = Free;
+    if (frame == 0) state.ProjectilePool[0].kind = ProjectileKind::kFree;
   }
   // Hit in frame 0 (timer 1); the timer reads n + 1 in frame n and the angel
   // hides on 3, 6, ..., 120.
@@ -121,7 +121,7 @@ TEST_F(Lives, APauseFreezesTheTimerAndTheBlink) {
   Playing(300, 200);
   Bullet(0, 300, 200);
   Frame();
-  state.ProjectilePool[0].kind = Free;
+  state.ProjectilePool[0].kind = ProjectileKind::kFree;
   Frame();
   Frame(kPadX);  // timer 3: hidden, and paused
   ASSERT_EQ(state.paused, 1);
@@ -155,17 +155,17 @@ TEST_F(Lives, TheLastLifeRecordsTheScoreAndTheAngelFallsUntilGameOver) {
   // Keys steer nothing, Z neither charges nor fires, X does not pause.
   for (int frame = 1; frame < 120; ++frame) {
     calls = Frame(frame % 2 ? kPadUp | kPadZ | kPadX : kPadLeft);
-    ASSERT_EQ(state.scene, Play) << frame;
+    ASSERT_EQ(state.scene, Scene::kPlay) << frame;
     ASSERT_TRUE(Effects(calls).empty());
     EXPECT_EQ(state.chargeFrames, 12);
     EXPECT_EQ(state.paused, 0);
   }
   EXPECT_NEAR(state.playerY, 100 + 2 * 120, 1e-6);
   Frame();
-  EXPECT_EQ(state.scene, GameOver) << "120 frames after the hit";
+  EXPECT_EQ(state.scene, Scene::kGameOver) << "120 frames after the hit";
   EXPECT_EQ(state.invincibleTimer, 0);
   EXPECT_EQ(state.lives, -1);
-  for (const Projectile& p : state.ProjectilePool) EXPECT_NE(p.kind, Arrow) << "fired while dead";
+  for (const Projectile& p : state.ProjectilePool) EXPECT_NE(p.kind, ProjectileKind::kArrow) << "fired while dead";
 }
 
 TEST_F(Lives, ABulletOnTheFallenAngelInTheLastFrameTakesLivesToMinusTwo) {
@@ -173,14 +173,14 @@ TEST_F(Lives, ABulletOnTheFallenAngelInTheLastFrameTakesLivesToMinusTwo) {
   state.lives = 0;
   Bullet(0, 300, 100);
   Frame();
-  state.ProjectilePool[0].kind = Free;
+  state.ProjectilePool[0].kind = ProjectileKind::kFree;
   const std::string record = RecordFile();
   Frames(119);
-  ASSERT_EQ(state.scene, Play);
+  ASSERT_EQ(state.scene, Scene::kPlay);
   // Where the angel stands in the frame the fall ends.
   Bullet(9, state.playerX, state.playerY);
   const auto calls = Frame();
-  EXPECT_EQ(state.scene, GameOver);
+  EXPECT_EQ(state.scene, Scene::kGameOver);
   EXPECT_EQ(state.lives, -2);
   EXPECT_EQ(Effects(calls), std::vector<std::string>{kLifeLost});
   EXPECT_TRUE(CallsOf(calls, Op::PlayTune).empty());

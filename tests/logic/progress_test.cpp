@@ -33,7 +33,7 @@ void ExpectSpawned(const Enemy& e, const WaveEntry& w) {
   EXPECT_EQ(e.heading, w.heading);
   EXPECT_EQ(e.speed, w.speed);
   EXPECT_EQ(e.hp, w.hp);
-  EXPECT_EQ(e.kind, w.kind);
+  EXPECT_EQ(e.kind, KindNumber(w.kind));
   EXPECT_EQ(e.age, 0);
 }
 
@@ -43,7 +43,7 @@ bool HoldsJustSpawned(const Enemy (&pool)[kEnemySlots], const WavePattern& p) {
     const Enemy& e = pool[i];
     const WaveEntry& w = p.entries[i];
     if (e.x != w.x || e.y != w.y || e.heading != w.heading || e.speed != w.speed ||
-        e.hp != w.hp || e.kind != w.kind || e.age != 0) {
+        e.hp != w.hp || e.kind != KindNumber(w.kind) || e.age != 0) {
       return false;
     }
   }

@@ -20,7 +20,7 @@ constexpr double kPi = 3.14159265;
 class Projectiles : public GameFrames {
  protected:
   // A projectile standing still, so a frame's motion leaves it where it is.
-  Projectile& Place(int slot, double x, double y, int kind = Arrow) {
+  Projectile& Place(int slot, double x, double y, ProjectileKind kind = ProjectileKind::kArrow) {
     Projectile& p = state.ProjectilePool[slot];
     p = Projectile{x, y, 0, 0, kind, 1, 1};
     return p;
@@ -42,20 +42,20 @@ TEST(ProjectilePool, TheFirstFreeSlotOrSlotZeroWhenFull) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const bool empty = std::string(c.what) == "empty";
-    for (Projectile& p : pool) p.kind = empty ? Free : EnemyBullet;
-    for (int slot : c.free) pool[slot].kind = Free;
+    for (Projectile& p : pool) p.kind = empty ? ProjectileKind::kFree : ProjectileKind::kEnemyBullet;
+    for (int slot : c.free) pool[slot].kind = ProjectileKind::kFree;
     EXPECT_EQ(FindFreeSlot(pool), c.slot);
   }
 }
 
 TEST(ProjectilePool, InitFillsEveryFieldAndStartsTheAgeAtOne) {
-  Projectile p{9, 9, 9, 9, Free, 77, 9};
-  InitProjectile(p, 1.5, -2.5, kPi, 24, Lance, 8);
+  Projectile p{9, 9, 9, 9, ProjectileKind::kFree, 77, 9};
+  InitProjectile(p, 1.5, -2.5, kPi, 24, ProjectileKind::kLance, 8);
   EXPECT_EQ(p.x, 1.5);
   EXPECT_EQ(p.y, -2.5);
   EXPECT_EQ(p.heading, kPi);
   EXPECT_EQ(p.speed, 24);
-  EXPECT_EQ(p.kind, Lance);
+  EXPECT_EQ(p.kind, ProjectileKind::kLance);
   EXPECT_EQ(p.age, 1);
   EXPECT_EQ(p.damage, 8);
 }
@@ -75,7 +75,7 @@ TEST_F(Projectiles, TheLanceIsDrawnInFourFramesAndNeverMoves) {
     EXPECT_EQ(state.ProjectilePool[0].x, 148);
   }
   EXPECT_EQ(drawnIn, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(state.ProjectilePool[0].kind, Free);
+  EXPECT_EQ(state.ProjectilePool[0].kind, ProjectileKind::kFree);
   // Freeing leaves the age; the pass goes on counting it for the free slot.
   EXPECT_EQ(ages, (std::vector<int>{2, 3, 4, 5, 6, 7}));
 }
@@ -85,7 +85,7 @@ TEST_F(Projectiles, AnArrowWithTheLanceAgeIsNotFreed) {
   Place(4, 300, 100).age = 5;
   Frame();
   EXPECT_EQ(state.ProjectilePool[4].age, 6);
-  EXPECT_EQ(state.ProjectilePool[4].kind, Arrow);
+  EXPECT_EQ(state.ProjectilePool[4].kind, ProjectileKind::kArrow);
 }
 
 TEST_F(Projectiles, TheBoundsOfTheFieldAreInside) {
@@ -102,10 +102,11 @@ TEST_F(Projectiles, TheBoundsOfTheFieldAreInside) {
   Playing(320, 240);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    for (int kind : {EnemyBullet, Arrow, Lance}) {
+    for (ProjectileKind kind :
+         {ProjectileKind::kEnemyBullet, ProjectileKind::kArrow, ProjectileKind::kLance}) {
       Place(7, c.x, c.y, kind);
       Frame();
-      EXPECT_EQ(state.ProjectilePool[7].kind, c.kept ? kind : Free) << "kind " << kind;
+      EXPECT_EQ(state.ProjectilePool[7].kind, c.kept ? kind : ProjectileKind::kFree) << "kind " << static_cast<int>(kind);
       // Freeing writes the kind alone.
       EXPECT_EQ(state.ProjectilePool[7].x, c.x);
       EXPECT_EQ(state.ProjectilePool[7].y, c.y);
@@ -116,10 +117,10 @@ TEST_F(Projectiles, TheBoundsOfTheFieldAreInside) {
 
 TEST_F(Projectiles, DrawnTurnedToTheHeadingInSlotOrderAtWholePixels) {
   Playing(320, 400);
-  state.ProjectilePool[9] = Projectile{100.9, 50.5, kPi / 2, 0, EnemyBullet, 1, 1};
-  state.ProjectilePool[2] = Projectile{-0.5, -10.99, -kPi / 12, 0, Arrow, 1, 5};
-  state.ProjectilePool[5] = Projectile{600, 300, 0, 0, Lance, 1, 8};
-  state.ProjectilePool[6] = Projectile{500, 300, 0, 0, 7, 1, 8};  // not a kind: skipped
+  state.ProjectilePool[9] = Projectile{100.9, 50.5, kPi / 2, 0, ProjectileKind::kEnemyBullet, 1, 1};
+  state.ProjectilePool[2] = Projectile{-0.5, -10.99, -kPi / 12, 0, ProjectileKind::kArrow, 1, 5};
+  state.ProjectilePool[5] = Projectile{600, 300, 0, 0, ProjectileKind::kLance, 1, 8};
+  state.ProjectilePool[6] = Projectile{500, 300, 0, 0, static_cast<ProjectileKind>(7), 1, 8};  // not a kind: skipped
   EXPECT_EQ(TurnedPictures(Frame()), (std::vector<Turned>{
                                          {0, -10, -kPi / 12, "./data/allow.bmp"},
                                          {600, 300, 0, "./data/lance.bmp"},
@@ -129,7 +130,7 @@ TEST_F(Projectiles, DrawnTurnedToTheHeadingInSlotOrderAtWholePixels) {
 
 TEST_F(Projectiles, MoveAlongTheHeadingAfterThePresent) {
   Playing(320, 400);
-  state.ProjectilePool[0] = Projectile{100, 100, 3 * kPi / 4, 10, EnemyBullet, 1, 1};
+  state.ProjectilePool[0] = Projectile{100, 100, 3 * kPi / 4, 10, ProjectileKind::kEnemyBullet, 1, 1};
   const auto calls = Frame();
   EXPECT_EQ(TurnedPictures(calls)[0].x, 100);
   EXPECT_DOUBLE_EQ(state.ProjectilePool[0].x, 100 + 10 * std::cos(3 * kPi / 4));
@@ -140,41 +141,41 @@ TEST_F(Projectiles, WhilePausedTheyMoveButNeitherAgeNorLeave) {
   Playing(320, 400);
   Frame(kPadX);
   ASSERT_EQ(state.paused, 1);
-  state.ProjectilePool[0] = Projectile{600, 100, 0, 24, Arrow, 3, 1};
-  state.ProjectilePool[1] = Projectile{148, 100, 0, 0, Lance, 5, 8};
+  state.ProjectilePool[0] = Projectile{600, 100, 0, 24, ProjectileKind::kArrow, 3, 1};
+  state.ProjectilePool[1] = Projectile{148, 100, 0, 0, ProjectileKind::kLance, 5, 8};
   const auto calls = Frames(10);
   EXPECT_EQ(TurnedPictures(calls).size(), 2u) << "still drawn while paused";
   EXPECT_EQ(state.ProjectilePool[0].x, 600 + 240);
-  EXPECT_EQ(state.ProjectilePool[0].kind, Arrow);
+  EXPECT_EQ(state.ProjectilePool[0].kind, ProjectileKind::kArrow);
   EXPECT_EQ(state.ProjectilePool[0].age, 3);
-  EXPECT_EQ(state.ProjectilePool[1].kind, Lance);
+  EXPECT_EQ(state.ProjectilePool[1].kind, ProjectileKind::kLance);
   EXPECT_EQ(state.ProjectilePool[1].age, 5);
   // The first frame of play after the pause ages the lance to its end and
   // frees the arrow far outside.
   Frame(kPadX);
   Frame();
-  EXPECT_EQ(state.ProjectilePool[0].kind, Free);
-  EXPECT_EQ(state.ProjectilePool[1].kind, Free);
+  EXPECT_EQ(state.ProjectilePool[0].kind, ProjectileKind::kFree);
+  EXPECT_EQ(state.ProjectilePool[1].kind, ProjectileKind::kFree);
 }
 
 TEST_F(Projectiles, OnTheGameOverScreenTheyFlyOnUntilTheTitleClearsThem) {
   Playing(320, 400);
-  state.scene = GameOver;
-  state.ProjectilePool[3] = Projectile{600, 100, 0, 24, EnemyBullet, 3, 1};
+  state.scene = Scene::kGameOver;
+  state.ProjectilePool[3] = Projectile{600, 100, 0, 24, ProjectileKind::kEnemyBullet, 3, 1};
   const auto calls = Frames(20);
   EXPECT_EQ(TurnedPictures(calls), (std::vector<Turned>{{600 + 19 * 24, 100, 0, "./data/bullet.bmp"}}));
-  EXPECT_EQ(state.ProjectilePool[3].kind, EnemyBullet);
+  EXPECT_EQ(state.ProjectilePool[3].kind, ProjectileKind::kEnemyBullet);
   EXPECT_EQ(state.ProjectilePool[3].age, 3);
   Frame(kPadZ);
-  EXPECT_EQ(state.scene, Title);
-  EXPECT_EQ(state.ProjectilePool[3].kind, Free);
+  EXPECT_EQ(state.scene, Scene::kTitle);
+  EXPECT_EQ(state.ProjectilePool[3].kind, ProjectileKind::kFree);
   EXPECT_EQ(state.ProjectilePool[3].x, 0);
 }
 
 TEST_F(Projectiles, ALongPauseDrawsFarAwayThingsWithoutOverflow) {
   Playing(320, 400);
   Frame(kPadX);
-  state.ProjectilePool[0] = Projectile{3e12, -3e12, 0, 640, Arrow, 1, 99};
+  state.ProjectilePool[0] = Projectile{3e12, -3e12, 0, 640, ProjectileKind::kArrow, 1, 99};
   const auto drawn = TurnedPictures(Frame());
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_GT(drawn[0].x, 640);

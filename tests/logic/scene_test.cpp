@@ -50,8 +50,8 @@ class Scenes : public GameFrames {
     for (int& d : state.hudDigits) d = 8;
     for (Enemy& e : state.EnemyPool) e = Enemy{1, 2, 3, 4, 5, 6, 7, 8};
     for (Coin& c : state.CoinPool) c = Coin{1, 2, 3, 4, 1, 5, 6, 7};
-    for (Effect& e : state.EffectPool) e = Effect{1, 2, 3, 4};
-    for (Projectile& p : state.ProjectilePool) p = Projectile{1, 2, 3, 4, 2, 5, 6};
+    for (Effect& e : state.EffectPool) e = Effect{1, 2, 3, EffectKind::kDefeatRing};
+    for (Projectile& p : state.ProjectilePool) p = Projectile{1, 2, 3, 4, ProjectileKind::kArrow, 5, 6};
   }
 
   // Both new games and the return from the game-over screen set it so.
@@ -81,13 +81,13 @@ class Scenes : public GameFrames {
       EXPECT_EQ(c.vx + c.vy + c.heading, 18.0);
     }
     for (const Effect& e : state.EffectPool) {
-      EXPECT_EQ(e.kind, 0);
+      EXPECT_EQ(e.kind, EffectKind::kNone);
       EXPECT_EQ(e.timer, effectTimer);
       EXPECT_EQ(e.x + e.y, 3.0);
     }
     for (const Projectile& p : state.ProjectilePool) {
       EXPECT_EQ(p.x + p.y + p.heading + p.speed, 0.0);
-      EXPECT_EQ(p.kind, Free);
+      EXPECT_EQ(p.kind, ProjectileKind::kFree);
       EXPECT_EQ(p.age, 5);
       EXPECT_EQ(p.damage, 6);
     }
@@ -130,7 +130,7 @@ TEST_F(Scenes, ZPressedStartsAFreshGameWithChimeAndTune) {
   // would already have changed what they hold.
   Dirty();
   const auto calls = Frame(kPadZ);
-  EXPECT_EQ(state.scene, Play);
+  EXPECT_EQ(state.scene, Scene::kPlay);
   EXPECT_EQ(state.paused, 0);
   ExpectAngelAtTheStart();
   EXPECT_EQ(state.flashPhase, 0);
@@ -156,17 +156,17 @@ TEST_F(Scenes, ZPressedStartsAFreshGameWithChimeAndTune) {
 
 TEST_F(Scenes, AHeldZDoesNotStartAGame) {
   Frame(kPadZ);  // the sampling before the first frame saw nothing held
-  ASSERT_EQ(state.scene, Play) << "a press in the very first frame counts";
+  ASSERT_EQ(state.scene, Scene::kPlay) << "a press in the very first frame counts";
 
   // Back on the title with Z still down from the game: it must be let go.
-  state.scene = GameOver;
+  state.scene = Scene::kGameOver;
   Frame(kPadZ);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   Frames(30, kPadZ);
-  EXPECT_EQ(state.scene, Title);
+  EXPECT_EQ(state.scene, Scene::kTitle);
   Frame(0);
   Frame(kPadZ);
-  EXPECT_EQ(state.scene, Play);
+  EXPECT_EQ(state.scene, Scene::kPlay);
 }
 
 TEST_F(Scenes, TheHeldDirectionChoosesTheStartingProgress) {
@@ -188,7 +188,7 @@ TEST_F(Scenes, TheHeldDirectionChoosesTheStartingProgress) {
       {kPadC | kPadA | kPadS | kPadD | kPadW | kPadSpace, 0},
   };
   for (const auto& c : cases) {
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     StartGame(c.directions);
     EXPECT_EQ(state.progress, c.progress) << "directions " << c.directions;
   }
@@ -225,11 +225,11 @@ TEST_F(Scenes, QQuitsAPausedGameToTheTitleLeavingItAsItStood) {
   state.stage = 2;
   state.skyIndex = 1;
   state.lives = 1;
-  state.ProjectilePool[3].kind = Arrow;
+  state.ProjectilePool[3].kind = ProjectileKind::kArrow;
   const GameState before = state;
 
   const auto calls = Frame(kPadQ);
-  EXPECT_EQ(state.scene, Title);
+  EXPECT_EQ(state.scene, Scene::kTitle);
   EXPECT_EQ(state.paused, 0);
   EXPECT_EQ(CallsOf(calls, Op::StopTune).size(), 1u);
   EXPECT_EQ(state.score, before.score);
@@ -237,7 +237,7 @@ TEST_F(Scenes, QQuitsAPausedGameToTheTitleLeavingItAsItStood) {
   EXPECT_EQ(state.stage, before.stage);
   EXPECT_EQ(state.skyIndex, before.skyIndex);
   EXPECT_EQ(state.lives, before.lives);
-  EXPECT_EQ(state.ProjectilePool[3].kind, Arrow);
+  EXPECT_EQ(state.ProjectilePool[3].kind, ProjectileKind::kArrow);
   EXPECT_EQ(Pictures(calls, "./data/title_rx.bmp").size(), 1u);
   EXPECT_TRUE(Pictures(calls, "./data/heart.bmp").empty());
   EXPECT_TRUE(GlyphsOnRow(calls, 240).empty());
@@ -248,7 +248,7 @@ TEST_F(Scenes, PauseEdges) {
   StartPaused();
   Frame(0);
   Frame(kPadX | kPadQ);
-  EXPECT_EQ(state.scene, Play);
+  EXPECT_EQ(state.scene, Scene::kPlay);
   EXPECT_EQ(state.paused, 0);
 
   // Q held down while pausing is no press: it must be let go and pressed.
@@ -256,17 +256,17 @@ TEST_F(Scenes, PauseEdges) {
   Frame(kPadQ | kPadX);
   ASSERT_EQ(state.paused, 1);
   Frames(10, kPadQ);
-  EXPECT_EQ(state.scene, Play);
+  EXPECT_EQ(state.scene, Scene::kPlay);
   EXPECT_EQ(state.paused, 1);
   Frame(0);
   Frame(kPadQ);
-  EXPECT_EQ(state.scene, Title);
+  EXPECT_EQ(state.scene, Scene::kTitle);
 
   // Q in unpaused play does nothing.
   StartGame();
   Frame(0);
   Frame(kPadQ);
-  EXPECT_EQ(state.scene, Play);
+  EXPECT_EQ(state.scene, Scene::kPlay);
   EXPECT_EQ(state.paused, 0);
 }
 
@@ -281,7 +281,7 @@ TEST_F(Scenes, NoPauseDuringTheDeathFall) {
 TEST_F(Scenes, QuittingAndStartingAgainGivesAFreshGame) {
   StartPaused();
   Frame(kPadQ);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   Frame(0);
   Dirty();
   Frame(kPadZ);
@@ -294,9 +294,9 @@ TEST_F(Scenes, QuittingAndStartingAgainGivesAFreshGame) {
 
 TEST_F(Scenes, TheGameOverScreenShowsItsCaptionUntilZ) {
   StartGame();
-  state.scene = GameOver;
+  state.scene = Scene::kGameOver;
   auto calls = Frames(5);
-  EXPECT_EQ(state.scene, GameOver);
+  EXPECT_EQ(state.scene, Scene::kGameOver);
   EXPECT_EQ(GlyphsOnRow(calls, 232), kGameOverGlyphs);
   EXPECT_TRUE(Pictures(calls, "./data/heart.bmp").empty());
   EXPECT_TRUE(Pictures(calls, "./data/title_rx.bmp").empty());
@@ -305,10 +305,10 @@ TEST_F(Scenes, TheGameOverScreenShowsItsCaptionUntilZ) {
 TEST_F(Scenes, ZHeldWhenTheGameOverScreenBeginsReturnsAtOnce) {
   StartGame();
   Dirty();
-  state.scene = GameOver;
+  state.scene = Scene::kGameOver;
   state.paused = 0;
   const auto calls = Frame(kPadZ);
-  EXPECT_EQ(state.scene, Title);
+  EXPECT_EQ(state.scene, Scene::kTitle);
   EXPECT_EQ(CallsOf(calls, Op::StopTune).size(), 1u);
   EXPECT_TRUE(GlyphsOnRow(calls, 232).empty());
   EXPECT_EQ(Pictures(calls, "./data/title_rx.bmp").size(), 1u);
@@ -340,7 +340,7 @@ TEST_F(Scenes, QuittingEscapingOrClosingNeverWritesTheRecord) {
   StartPaused();
   state.score = 99999;
   Frame(kPadQ);
-  EXPECT_EQ(state.scene, Title);
+  EXPECT_EQ(state.scene, Scene::kTitle);
 
   StartGame();
   state.score = 99999;

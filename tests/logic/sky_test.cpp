@@ -109,14 +109,14 @@ TEST_F(Sky, CloudRowsScrollAtTheirSpeedsAndCoverTheScreenForEver) {
 }
 
 TEST_F(Sky, ScrollingGoesOnWhilePausedAndOnEveryScreen) {
-  for (const Scene scene : {Title, Scene::Play, GameOver}) {
+  for (const Scene scene : {Scene::kTitle, Scene::kPlay, Scene::kGameOver}) {
     for (int paused : {0, 1}) {
-      if (paused == 1 && scene != Scene::Play) continue;
+      if (paused == 1 && scene != Scene::kPlay) continue;
       state.scene = scene;
       state.paused = paused;
       const int before = state.cloudLowerX[3];
       Frame();
-      EXPECT_NE(state.cloudLowerX[3], before) << "scene " << scene << ", paused " << paused;
+      EXPECT_NE(state.cloudLowerX[3], before) << "scene " << static_cast<int>(scene) << ", paused " << paused;
     }
   }
 }
@@ -204,7 +204,7 @@ TEST_F(Sky, AQuitDuringAFadeLeavesItStandingOnTheTitle) {
   const int timer = state.stageFadeTimer;
   ASSERT_GT(timer, 0);
   Frame(kPadQ);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   const int opacity = 255 * state.stageFadeTimer / 60;
   for (int f = 0; f < 100; ++f) {
     const auto seen = Observe(Frame(), state);
@@ -221,12 +221,12 @@ TEST_F(Sky, TheGameOverScreenFreezesTheTransitionAndTheTitleKeepsTheSky) {
   StartGame(kPadDown);
   Frames(80);
   ASSERT_EQ(state.skyIndex, 2);
-  state.scene = GameOver;
+  state.scene = Scene::kGameOver;
   const int timer = state.stageFadeTimer;
   Frames(10);
   EXPECT_EQ(state.stageFadeTimer, timer);
   Frame(kPadZ);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   EXPECT_EQ(state.stageFadeTimer, 0);
   const auto seen = Observe(Frame(), state);
   EXPECT_EQ(seen.skyColour, kNight);

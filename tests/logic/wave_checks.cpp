@@ -24,7 +24,7 @@ std::string Where(int band, int pattern) {
 }
 
 void ExpectArrived(const Enemy& e, const WaveEntry& w) {
-  EXPECT_EQ(e.kind, w.kind);
+  EXPECT_EQ(e.kind, KindNumber(w.kind));
   EXPECT_EQ(e.hp, w.hp);
   EXPECT_EQ(e.heading, w.heading);
   EXPECT_EQ(e.speed, w.speed);

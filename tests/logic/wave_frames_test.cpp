@@ -34,7 +34,7 @@ class WaveFrames : public GameFrames {
   // about, and both happen only after the steps they look at.
   void QuietFrame(std::uint32_t padBits = 0) {
     Frame(padBits);
-    for (Projectile& p : state.ProjectilePool) p.kind = Free;
+    for (Projectile& p : state.ProjectilePool) p.kind = ProjectileKind::kFree;
   }
   void QuietFrames(int count) {
     for (int i = 0; i < count; ++i) QuietFrame();
@@ -114,7 +114,7 @@ TEST_F(WaveArrival, AGameStartedFurtherOnSpawnsThatBandInItsFirstFrameOfPlay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("progress " + std::to_string(c.progress));
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     StartGame(c.directions);
     ASSERT_EQ(state.progress, c.progress);
     NextWaveDraws(c.pattern);
@@ -176,7 +176,7 @@ TEST_F(WaveArrival, AWaveIntoAFullPoolLeavesOnlyItsLastEnemyInSlotZero) {
   }
   // The enemy pushed out of slot 0 left nothing behind.
   for (const Coin& c : state.CoinPool) EXPECT_EQ(c.tier, 0);
-  for (const Effect& e : state.EffectPool) EXPECT_EQ(e.kind, 0);
+  for (const Effect& e : state.EffectPool) EXPECT_EQ(e.kind, EffectKind::kNone);
   EXPECT_EQ(state.score, score);
 }
 
@@ -213,7 +213,7 @@ TEST_F(ProgressFrames, ClearingTheFieldPaysAtOnceAndTheNextWaveFollows) {
   } cases[] = {{3, 1}, {149, 37}, {299, 75}};
   for (const auto& c : cases) {
     SCOPED_TRACE("timer " + std::to_string(c.timer) + " before the frame");
-    state.scene = Title;
+    state.scene = Scene::kTitle;
     Holding();
     // The last enemy leaves over the right-hand bound in this frame's
     // behaviour pass and is culled before the progress step.
@@ -301,23 +301,23 @@ TEST_F(ProgressFrames, TheFlashPhaseCyclesInPlayAndOnlyANewGameResetsIt) {
 
   // The last life lost: the phase goes on through the fall.
   state.lives = 0;
-  state.ProjectilePool[0] = Projectile{state.playerX, state.playerY, 0, 0, EnemyBullet, 1, 1};
+  state.ProjectilePool[0] = Projectile{state.playerX, state.playerY, 0, 0, ProjectileKind::kEnemyBullet, 1, 1};
   int phase = state.flashPhase;
-  for (int frame = 0; frame < 200 && state.scene == Play; ++frame) {
+  for (int frame = 0; frame < 200 && state.scene == Scene::kPlay; ++frame) {
     QuietFrame();
-    if (state.scene == Play) {
+    if (state.scene == Scene::kPlay) {
       phase = (phase + 1) % 5;
       ASSERT_EQ(state.flashPhase, phase);
     }
   }
-  ASSERT_EQ(state.scene, GameOver);
+  ASSERT_EQ(state.scene, Scene::kGameOver);
 
   // The game-over screen neither advances nor resets it, nor does leaving it.
   state.flashPhase = 3;
   for (int frame = 0; frame < 7; ++frame) QuietFrame();
   EXPECT_EQ(state.flashPhase, 3);
   QuietFrame(kPadZ);
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
   EXPECT_EQ(state.flashPhase, 3);
 
   StartGame();

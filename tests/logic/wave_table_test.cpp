@@ -198,7 +198,7 @@ std::map<Key, std::vector<WaveEntry>> ExpandFormations() {
     EXPECT_EQ(line.last - line.first + 1, static_cast<int>(n)) << Where(line.band, line.pattern);
     for (std::size_t i = 0; i < n; ++i) {
       entries.push_back({line.x[line.x.size() == 1 ? 0 : i], line.y[line.y.size() == 1 ? 0 : i],
-                         line.heading, line.speed, line.hp, line.kind});
+                         line.heading, line.speed, line.hp, static_cast<EnemyKind>(line.kind)});
     }
   }
   return patterns;
@@ -301,8 +301,8 @@ TEST(WaveTable, KindsArriveBandByBand) {
   std::set<int> used[kWaveBands];
   std::map<int, int> seenFirst;
   for (const Placed& p : AllEntries()) {
-    used[p.band].insert(p.entry.kind);
-    seenFirst.emplace(p.entry.kind, p.band);  // bands come in order, so the first stays
+    used[p.band].insert(KindNumber(p.entry.kind));
+    seenFirst.emplace(KindNumber(p.entry.kind), p.band);  // bands come in order, so the first stays
   }
   for (int band = 0; band < kWaveBands; ++band) {
     EXPECT_EQ(used[band], kindsOfBand[band]) << "band " << band;
@@ -333,16 +333,16 @@ TEST(WaveTable, HitPointsStayInEachBandsRange) {
     const std::string where = Where(p.band, p.pattern, p.index);
     const int hp = p.entry.hp;
     if (p.band == 0) {
-      if (p.entry.kind == 1) {
+      if (p.entry.kind == EnemyKind::kDrifter) {
         EXPECT_EQ(hp, 1) << where;
       } else {
-        EXPECT_EQ(p.entry.kind, 3) << where;
+        EXPECT_EQ(p.entry.kind, EnemyKind::kSniper) << where;
         EXPECT_TRUE(hp == 3 || hp == 4) << where << ": " << hp;
       }
     } else if (p.band == 1) {
-      if (p.entry.kind == 1) {
+      if (p.entry.kind == EnemyKind::kDrifter) {
         EXPECT_EQ(hp, 1) << where;
-      } else if (p.pattern == 7 && p.entry.kind == 3) {
+      } else if (p.pattern == 7 && p.entry.kind == EnemyKind::kSniper) {
         EXPECT_EQ(hp, 20) << where;
         ++toughOnes;
       } else {
@@ -355,8 +355,8 @@ TEST(WaveTable, HitPointsStayInEachBandsRange) {
   // The same kind is given different hit points in different rows.
   std::set<int> kind3, kind15Elsewhere;
   for (const Placed& p : AllEntries()) {
-    if (p.entry.kind == 3) kind3.insert(p.entry.hp);
-    if (p.entry.kind == 15) {
+    if (p.entry.kind == EnemyKind::kSniper) kind3.insert(p.entry.hp);
+    if (p.entry.kind == EnemyKind::kRing) {
       if (p.band == 5 && p.pattern == 7) {
         EXPECT_EQ(p.entry.hp, 5) << Where(p.band, p.pattern, p.index);
       } else {
@@ -376,7 +376,8 @@ TEST(WaveTable, EveryEnemyEntersFromOffScreenWithAFixedHeadingAndSpeed) {
     const WaveEntry& e = p.entry;
     EXPECT_EQ(speeds.count(e.speed), 1u) << "speed " << e.speed;
     EXPECT_GE(e.hp, 1);
-    EXPECT_TRUE(e.kind >= 1 && e.kind <= 16) << "kind " << e.kind;
+    EXPECT_TRUE(KindNumber(e.kind) >= 1 && KindNumber(e.kind) <= kKindCount)
+        << "kind " << KindNumber(e.kind);
     if (e.heading == kLeftward) {
       // From the right, inside the culling bound of 880 so it lives to arrive.
       EXPECT_GE(e.x, 660);

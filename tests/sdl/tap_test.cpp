@@ -49,7 +49,7 @@ TEST_P(SdlTap, TapOfZOnTheTitleStartsAGame) {
   StartUp(state, assets, 1);
   ASSERT_EQ(PumpMessages(), 0);
   for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(RunFrame(state, assets));
-  ASSERT_EQ(state.scene, Title);
+  ASSERT_EQ(state.scene, Scene::kTitle);
 
   std::atomic<bool> released{false};
   const SDL_TimerID down = SDL_AddTimer(5, PressZ, nullptr);
@@ -65,7 +65,7 @@ TEST_P(SdlTap, TapOfZOnTheTitleStartsAGame) {
   ASSERT_TRUE(released.load());
   ASSERT_TRUE(RunFrame(state, assets));
   ASSERT_TRUE(RunFrame(state, assets));
-  EXPECT_EQ(state.scene, Play) << "a tap of " << tapMs << " ms";
+  EXPECT_EQ(state.scene, Scene::kPlay) << "a tap of " << tapMs << " ms";
 }
 
 // From far shorter than a frame to a few frames long.

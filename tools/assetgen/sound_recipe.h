@@ -54,12 +54,12 @@ struct Breakpoint {
 // Breakpoints in rising time order; a constant is one point at time 0.
 using Curve = std::vector<Breakpoint>;
 
-enum class Wave { Sine, Triangle, Saw, Square, Noise };
+enum class Wave { kSine, kTriangle, kSaw, kSquare, kNoise };
 
 struct Layer {
   double start = 0.0;
   double length = 0.0;
-  Wave wave = Wave::Sine;
+  Wave wave = Wave::kSine;
   double duty = 0.5;  // square only
   Curve pitch;        // Hz; empty only for noise drawn every sample
   Curve volume;       // 0..1; empty means a constant 1

@@ -248,9 +248,9 @@ bool RecipeParser::CloseSound() {
 bool RecipeParser::CloseLayer() {
   const Layer& layer = OpenLayer();
   if (seen_.count("wave") == 0) return FailAt(layerLine_, "layer has no 'wave'");
-  if (layer.wave != Wave::Noise && layer.pitch.empty())
+  if (layer.wave != Wave::kNoise && layer.pitch.empty())
     return FailAt(layerLine_, "layer has no 'pitch'");
-  if (layer.wave != Wave::Noise && seedGiven_)
+  if (layer.wave != Wave::kNoise && seedGiven_)
     return FailAt(layerLine_, "'seed' on a layer that is not noise");
   return true;
 }
@@ -280,11 +280,11 @@ bool RecipeParser::ReadWave(Words args) {
     std::string_view word;
     Wave wave;
   };
-  static constexpr Name kWaves[] = {{"sine", Wave::Sine},
-                                    {"triangle", Wave::Triangle},
-                                    {"saw", Wave::Saw},
-                                    {"square", Wave::Square},
-                                    {"noise", Wave::Noise}};
+  static constexpr Name kWaves[] = {{"sine", Wave::kSine},
+                                    {"triangle", Wave::kTriangle},
+                                    {"saw", Wave::kSaw},
+                                    {"square", Wave::kSquare},
+                                    {"noise", Wave::kNoise}};
   const Name* found = nullptr;
   for (const Name& name : kWaves) {
     if (name.word == args[0]) found = &name;
@@ -292,7 +292,7 @@ bool RecipeParser::ReadWave(Words args) {
   if (found == nullptr) return Fail("unknown wave " + Quoted(args[0]));
   OpenLayer().wave = found->wave;
   if (args.size() == 2) {
-    if (found->wave != Wave::Square) return Fail("only a square wave takes a duty");
+    if (found->wave != Wave::kSquare) return Fail("only a square wave takes a duty");
     return Number(args[1], "duty", 0.05, 0.95, OpenLayer().duty);
   }
   return true;

@@ -128,27 +128,27 @@ class Oscillator {
       : wave_(layer.wave), duty_(layer.duty), noise_(layer.seed) {
     // A saw starts halfway up its ramp, at 0 like the sine and the triangle;
     // the layer's opening ramp softens the square's first edge.
-    if (wave_ == Wave::Saw) phase_ = 0.5;
+    if (wave_ == Wave::kSaw) phase_ = 0.5;
     held_ = noise_.Next();
   }
 
   // The next sample at `frequency` Hz; below 0 for noise drawn every sample.
   double Next(double frequency) {
-    if (wave_ == Wave::Noise && frequency <= 0.0) return noise_.Next();
+    if (wave_ == Wave::kNoise && frequency <= 0.0) return noise_.Next();
     const double step = std::min(frequency, kHighestFrequency) / kRateHz;
     const double p = phase_;
     double value = 0.0;
     switch (wave_) {
-      case Wave::Sine:
+      case Wave::kSine:
         value = SineOfTurns(p);
         break;
-      case Wave::Triangle:
+      case Wave::kTriangle:
         value = p < 0.25 ? 4.0 * p : p < 0.75 ? 2.0 - 4.0 * p : 4.0 * p - 4.0;
         break;
-      case Wave::Saw:
+      case Wave::kSaw:
         value = 2.0 * p - 1.0 - PolyBlep(p, step);
         break;
-      case Wave::Square: {
+      case Wave::kSquare: {
         double fallen = p - duty_;
         if (fallen < 0.0) fallen += 1.0;
         // Less the average, so that a narrow pulse is centred on 0.
@@ -156,14 +156,14 @@ class Oscillator {
                 (2.0 * duty_ - 1.0);
         break;
       }
-      case Wave::Noise:
+      case Wave::kNoise:
         value = held_;
         break;
     }
     phase_ += step;
     if (phase_ >= 1.0) {
       phase_ -= 1.0;
-      if (wave_ == Wave::Noise) held_ = noise_.Next();
+      if (wave_ == Wave::kNoise) held_ = noise_.Next();
     }
     return value;
   }

@@ -111,7 +111,7 @@ class Reader {
   std::vector<std::pair<int, std::string>> play_;  // line, section name
 
   // The block being read, if any.
-  enum class Block { None, Pattern, Section } block_ = Block::None;
+  enum class Block { kNone, kPattern, kSection } block_ = Block::kNone;
   std::string blockName_;
   int blockLine_ = 0;
   PatternReader pattern_{1};  // started afresh by each pattern block
@@ -128,28 +128,28 @@ bool Reader::Read(std::string_view text) {
     const std::vector<std::string_view> words = Words(content);
     if (words.empty()) continue;
 
-    if (words[0] == "end" && words.size() == 1 && block_ != Block::None) {
+    if (words[0] == "end" && words.size() == 1 && block_ != Block::kNone) {
       if (!EndBlock()) return false;
-    } else if (block_ == Block::Pattern) {
+    } else if (block_ == Block::kPattern) {
       std::string message;
       if (!pattern_.ReadLine(content, message)) return Fail(line, message);
-    } else if (block_ == Block::Section) {
+    } else if (block_ == Block::kSection) {
       if (!SectionLine(line, content)) return false;
     } else if (!Directive(line, words)) {
       return false;
     }
   }
   lines_ = line;
-  if (block_ != Block::None) return Fail(blockLine_, "'" + blockName_ + "' has no 'end'");
+  if (block_ != Block::kNone) return Fail(blockLine_, "'" + blockName_ + "' has no 'end'");
   return Arrange();
 }
 
 bool Reader::EndBlock() {
-  if (block_ == Block::Pattern) {
+  if (block_ == Block::kPattern) {
     if (pattern_.position == 0) return Fail(blockLine_, "pattern '" + blockName_ + "' is empty");
     patterns_[blockName_] = {pattern_.position, std::move(pattern_.notes)};
   }
-  block_ = Block::None;
+  block_ = Block::kNone;
   return true;
 }
 
@@ -211,7 +211,7 @@ bool Reader::Directive(int line, const std::vector<std::string_view>& words) {
                   "'" + blockName_ + "' reads as a dynamic mark; give the pattern another name");
     }
     if (isPattern) {
-      block_ = Block::Pattern;
+      block_ = Block::kPattern;
       pattern_ = PatternReader(BarLength());
       if (!oneLine) return true;
       std::string body;
@@ -223,7 +223,7 @@ bool Reader::Directive(int line, const std::vector<std::string_view>& words) {
     const std::optional<int> bars =
         words[2].starts_with("bars=") ? WholeNumber(words[2].substr(5)) : std::nullopt;
     if (!bars || *bars < 1 || *bars > 256) return Fail(line, "section wants bars=1..256");
-    block_ = Block::Section;
+    block_ = Block::kSection;
     sections_[blockName_] = {*bars, {}};
     return true;
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "enemies/kinds.h"
 #include "record_text.h"
 
 namespace soak {
@@ -26,7 +27,6 @@ struct Range {
 // After the last life the count can go one further down: a bullet on the
 // very frame the fall ends (see HitAngel).
 constexpr Range kRanges[] = {
-    {"scene", &GameState::scene, Title, GameOver},
     {"paused", &GameState::paused, 0, 1},
     {"flashPhase", &GameState::flashPhase, 0, 4},
     {"chargeFrames", &GameState::chargeFrames, 0, 1'000'000'000},
@@ -61,6 +61,8 @@ std::string BrokenRule(const GameState& state) {
     const int value = state.*r.field;
     if (value < r.low || value > r.high) return Problem(r.name, "out of range:", value);
   }
+  const int scene = static_cast<int>(state.scene);
+  if (scene < 0 || scene > static_cast<int>(Scene::kGameOver)) return Problem("scene", "out of range:", scene);
   if (state.skyIndex > 2) return Problem("skyIndex", "out of range:", state.skyIndex);
   if (!Finite(state.playerX, state.playerY)) return Problem("angel", "not finite at x", state.playerX);
   for (int i = 0; i < kClouds; ++i) {
@@ -70,13 +72,14 @@ std::string BrokenRule(const GameState& state) {
   }
   for (int s = 0; s < kEnemySlots; ++s) {
     const Enemy& e = state.EnemyPool[s];
-    if (e.kind < 0 || e.kind > 16) return Problem(Slot("EnemyPool", s), "kind", e.kind);
+    if (e.kind < 0 || e.kind > kKindCount) return Problem(Slot("EnemyPool", s), "kind", e.kind);
     if (e.kind != 0 && !Finite(e.x, e.y)) return Problem(Slot("EnemyPool", s), "not finite at x", e.x);
   }
   for (int s = 0; s < kProjectileSlots; ++s) {
     const Projectile& p = state.ProjectilePool[s];
-    if (p.kind < Free || p.kind > Lance) return Problem(Slot("ProjectilePool", s), "kind", p.kind);
-    if (p.kind != Free && !Finite(p.x, p.y)) return Problem(Slot("ProjectilePool", s), "not finite at x", p.x);
+    const int kind = static_cast<int>(p.kind);
+    if (kind < 0 || kind > static_cast<int>(ProjectileKind::kLance)) return Problem(Slot("ProjectilePool", s), "kind", kind);
+    if (p.kind != ProjectileKind::kFree && !Finite(p.x, p.y)) return Problem(Slot("ProjectilePool", s), "not finite at x", p.x);
   }
   for (int s = 0; s < kCoinSlots; ++s) {
     const Coin& c = state.CoinPool[s];
@@ -85,7 +88,8 @@ std::string BrokenRule(const GameState& state) {
   }
   for (int s = 0; s < kEffectSlots; ++s) {
     const Effect& fx = state.EffectPool[s];
-    if (fx.kind < 0 || fx.kind > ExtendMarker) return Problem(Slot("EffectPool", s), "kind", fx.kind);
+    const int kind = static_cast<int>(fx.kind);
+    if (kind < 0 || kind > static_cast<int>(EffectKind::kExtendMarker)) return Problem(Slot("EffectPool", s), "kind", kind);
   }
   return "";
 }
@@ -93,8 +97,8 @@ std::string BrokenRule(const GameState& state) {
 PoolCounts LiveSlots(const GameState& state) {
   PoolCounts live{};
   for (const Enemy& e : state.EnemyPool) live[0] += e.kind != 0;
-  for (const Effect& fx : state.EffectPool) live[1] += fx.kind != 0;
-  for (const Projectile& p : state.ProjectilePool) live[2] += p.kind != Free;
+  for (const Effect& fx : state.EffectPool) live[1] += fx.kind != EffectKind::kNone;
+  for (const Projectile& p : state.ProjectilePool) live[2] += p.kind != ProjectileKind::kFree;
   for (const Coin& c : state.CoinPool) live[3] += c.tier != 0;
   return live;
 }
@@ -108,23 +112,23 @@ void FillPools(GameState& state, Dice& dice) {
     e.speed = Uniform(dice, 0, 6);
     e.aimHeading = Uniform(dice, -turn, turn);
     e.hp = 1 + dice.Below(99);
-    e.kind = 1 + dice.Below(16);
+    e.kind = 1 + dice.Below(kKindCount);
     e.age = dice.Below(420);
   }
   for (Effect& fx : state.EffectPool) {
     fx.x = Uniform(dice, 0, 640);
     fx.y = Uniform(dice, 0, 480);
-    fx.kind = 1 + dice.Below(ExtendMarker);
+    fx.kind = static_cast<EffectKind>(1 + dice.Below(static_cast<int>(EffectKind::kExtendMarker)));
     fx.timer = 1 + dice.Below(120);
   }
   for (Projectile& p : state.ProjectilePool) {
     p.x = Uniform(dice, -32, 672);
     p.y = Uniform(dice, -32, 512);
     p.heading = Uniform(dice, -turn, turn);
-    p.kind = 1 + dice.Below(Lance);
-    p.speed = p.kind == Lance ? 0 : Uniform(dice, 0, 24);
+    p.kind = static_cast<ProjectileKind>(1 + dice.Below(static_cast<int>(ProjectileKind::kLance)));
+    p.speed = p.kind == ProjectileKind::kLance ? 0 : Uniform(dice, 0, 24);
     p.age = 1 + dice.Below(4);
-    p.damage = p.kind == EnemyBullet ? 1 : 1 + dice.Below(99);
+    p.damage = p.kind == ProjectileKind::kEnemyBullet ? 1 : 1 + dice.Below(99);
   }
   for (Coin& c : state.CoinPool) {
     c.x = Uniform(dice, -96, 736);

@@ -40,9 +40,9 @@ std::uint32_t BandDirections(int band) {
 
 FrameInput Player::Next(const GameState& state) {
   FrameInput input;
-  if (state.scene == Title) {
+  if (state.scene == Scene::kTitle) {
     input = OnTitle();
-  } else if (state.scene == GameOver) {
+  } else if (state.scene == Scene::kGameOver) {
     input = OnGameOver();
   } else if (state.paused != 0) {
     input = WhilePaused();

@@ -75,17 +75,17 @@ class Referee {
   bool Judge(const GameState& before, const GameState& after,
              const std::vector<headless::Call>& calls) {
     if (const std::string broken = BrokenRule(after); !broken.empty()) return Fail(broken);
-    const bool started = before.scene == Title && after.scene == Play;
+    const bool started = before.scene == Scene::kTitle && after.scene == Scene::kPlay;
     if (started) {
       ++report_.gamesStarted;
       ++report_.gamesByBand[static_cast<std::size_t>(std::min(after.progress / 1000, kStartingBands - 1))];
-    } else if (after.scene != Title && after.score < before.score) {
+    } else if (after.scene != Scene::kTitle && after.score < before.score) {
       return Fail("the score fell from " + std::to_string(before.score) + " to " +
                   std::to_string(after.score) + " within a game");
     }
-    if (after.scene == Play && before.paused == 0 && after.paused != 0) ++report_.pauses;
-    if (before.scene == Play && before.paused != 0 && after.scene == Title) ++report_.gamesQuit;
-    if (after.scene == Play && after.paused == 0 && after.progress == 5000) ++report_.framesAtTopProgress;
+    if (after.scene == Scene::kPlay && before.paused == 0 && after.paused != 0) ++report_.pauses;
+    if (before.scene == Scene::kPlay && before.paused != 0 && after.scene == Scene::kTitle) ++report_.gamesQuit;
+    if (after.scene == Scene::kPlay && after.paused == 0 && after.progress == 5000) ++report_.framesAtTopProgress;
     report_.mostExtends = std::max(report_.mostExtends, after.extendCount);
 
     // Counted as the frame found the pools, so that a frame run with a pool
@@ -151,14 +151,14 @@ SoakReport RunSoak(const SoakOptions& options) {
     std::vector<headless::Call> calls;
     for (std::int64_t frame = 0; report.frames < sessionEnd; ++frame) {
       GameState& state = session.State();
-      if (touchState && options.fillEvery > 0 && state.scene == Play && state.paused == 0 &&
+      if (touchState && options.fillEvery > 0 && state.scene == Scene::kPlay && state.paused == 0 &&
           fillDice.OneIn(options.fillEvery)) {
         FillPools(state, fillDice);
         ++report.fills;
       }
       // Some games get spare lives enough to last: a random player seldom
       // survives long enough to see the top band otherwise.
-      if (touchState && state.scene == Play && before->scene == Title && fillDice.OneIn(3)) {
+      if (touchState && state.scene == Scene::kPlay && before->scene == Scene::kTitle && fillDice.OneIn(3)) {
         state.lives = kLongGameLives;
         ++report.longGames;
       }

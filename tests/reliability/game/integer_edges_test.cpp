@@ -28,7 +28,7 @@ using nlohmann::json;
 // A game in play with the angel at (320, 240) and one idle enemy far up on
 // the right, so that no wave arrives and the field never counts as cleared.
 json Playing() {
-  return json{{"scene", Play},      {"lives", 2},          {"playerX", 320},
+  return json{{"scene", Scene::kPlay},      {"lives", 2},          {"playerX", 320},
               {"playerY", 240},     {"progressTimer", 1},  {"nextExtendScore", 10000},
               {"EnemyPool", json::array({{{"slot", 63}, {"kind", 1}, {"x", 800}, {"y", -50}, {"hp", 1}}})}};
 }
@@ -76,12 +76,12 @@ const EdgeCase kCases[] = {
      With(Playing(),
           {{"playerX", 1e300}, {"playerY", -1e300}, {"playerSpeed", 1e300}, {"playerHeading", 1},
            {"EnemyPool", json::array({{{"slot", 0}, {"kind", 3}, {"x", -1e300}, {"y", 1e300}, {"hp", 5}, {"age", 139}}})},
-           {"ProjectilePool", json::array({{{"slot", 0}, {"kind", Arrow}, {"x", 1e300}, {"y", 1e300}, {"age", 1},
+           {"ProjectilePool", json::array({{{"slot", 0}, {"kind", ProjectileKind::kArrow}, {"x", 1e300}, {"y", 1e300}, {"age", 1},
                                             {"speed", 1e300}, {"heading", 2}}})},
            {"CoinPool", json::array({{{"slot", 0}, {"tier", 1}, {"x", -1e300}, {"y", -1e300}, {"homing", 1}}})},
-           {"EffectPool", json::array({{{"slot", 0}, {"kind", DefeatRing}, {"x", 1e300}, {"y", -1e300}, {"timer", 3}},
-                                       {{"slot", 1}, {"kind", ScorePopup2}, {"x", -1e300}, {"y", 1e300}, {"timer", 1}}})}}),
-     [](const GameState& s) { EXPECT_EQ(s.scene, Play); }},
+           {"EffectPool", json::array({{{"slot", 0}, {"kind", EffectKind::kDefeatRing}, {"x", 1e300}, {"y", -1e300}, {"timer", 3}},
+                                       {{"slot", 1}, {"kind", EffectKind::kScorePopup2}, {"x", -1e300}, {"y", 1e300}, {"timer", 1}}})}}),
+     [](const GameState& s) { EXPECT_EQ(s.scene, Scene::kPlay); }},
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.what; }
@@ -122,7 +122,7 @@ const Bound kBounds[] = {
     {"the last stage", {{"stage", 5}}, {{"stage", 6}}, "stage"},
     {"a stage fade's last frame", {{"stageFadeTimer", 120}}, {{"stageFadeTimer", 121}}, "stageFadeTimer"},
     {"the night sky", {{"skyIndex", 2}}, {{"skyIndex", 3}}, "skyIndex"},
-    {"the game-over scene", {{"scene", GameOver}}, {{"scene", 3}}, "scene"},
+    {"the game-over scene", {{"scene", Scene::kGameOver}}, {{"scene", 3}}, "scene"},
     {"a held key", {{"zWasHeld", 1}}, {{"zWasHeld", 2}}, "zWasHeld"},
     {"a cloud wholly off the left edge",
      {{"cloudUpperX", {-72, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
@@ -137,10 +137,10 @@ const Bound kBounds[] = {
      Pool("EnemyPool", {{"hp", -99 * kProjectileSlots}}), "EnemyPool[0].hp"},
     {"an enemy's age, never negative", Pool("EnemyPool", {{"age", kMax}}), Pool("EnemyPool", {{"age", -1}}), "EnemyPool[0].age"},
     {"the beam's damage", Pool("ProjectilePool", {{"damage", 99}}), Pool("ProjectilePool", {{"damage", 100}}), "ProjectilePool[0].damage"},
-    {"a lance", Pool("ProjectilePool", {{"kind", Lance}}), Pool("ProjectilePool", {{"kind", Lance + 1}}), "ProjectilePool[0].kind"},
+    {"a lance", Pool("ProjectilePool", {{"kind", ProjectileKind::kLance}}), Pool("ProjectilePool", {{"kind", static_cast<int>(ProjectileKind::kLance) + 1}}), "ProjectilePool[0].kind"},
     {"the cheapest coin", Pool("CoinPool", {{"tier", 3}}), Pool("CoinPool", {{"tier", 4}}), "CoinPool[0].tier"},
     {"a homing coin", Pool("CoinPool", {{"homing", 1}}), Pool("CoinPool", {{"homing", 2}}), "CoinPool[0].homing"},
-    {"the extend marker", Pool("EffectPool", {{"kind", ExtendMarker}}), Pool("EffectPool", {{"kind", ExtendMarker + 1}}), "EffectPool[0].kind"},
+    {"the extend marker", Pool("EffectPool", {{"kind", EffectKind::kExtendMarker}}), Pool("EffectPool", {{"kind", static_cast<int>(EffectKind::kExtendMarker) + 1}}), "EffectPool[0].kind"},
     {"a free effect's timer, never negative", Pool("EffectPool", {{"timer", kMax}}), Pool("EffectPool", {{"timer", -1}}), "EffectPool[0].timer"},
 };
 

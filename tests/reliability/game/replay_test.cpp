@@ -34,7 +34,7 @@ struct Replay {
 
 // The scripts say what each game does.
 const Replay kReplays[] = {
-    {"top_band_by_hand", 5, true, 0xe0b50e201b498c9c, 0x1e04b2f3667b5986},
+    {"top_band_by_hand", 5, true, 0xe0b50e201b498c9c, 0x46875858e0f04866},
     {"first_games", 25, false, 0xb7de9a32492b014d, 0x032580ab103f1d0b},
     {"every_band", 27, false, 0x594357f31ffac2b3, 0x9e97f06942afd58f},
     {"long_session", 22, false, 0x2e8013ab7408541d, 0x40e502a25b053db3},

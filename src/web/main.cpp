@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/pacing.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "shell/run_frame.h"
 #include "replay/state_json.h"
 #include "web/page.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/web/web_internal.h"
 #include "shell/run_frame.h"
 #include "replay/input_script.h"
@@ -32,8 +32,6 @@ std::string Run(std::uint32_t seed, const InputScript& script, std::int64_t fram
                 const nlohmann::json& fields) {
   web_backend::SetDrawingOn(false);
   web_backend::SetSoundOn(false);
-  web_backend::SetScriptedInput(true);
-  web_backend::ResetClosed();
   auto state = std::make_unique<GameState>();
   auto assets = std::make_unique<AssetTable>();
   SetWindowedMode(true);
@@ -43,21 +41,18 @@ std::string Run(std::uint32_t seed, const InputScript& script, std::int64_t fram
   std::string error;
   if (!ApplyState(fields, *state, error)) {
     ShutdownPlatform();
-    web_backend::SetScriptedInput(false);
     return "error: state: " + error;
   }
   if (PumpMessages() == 0) {
     ScriptCursor cursor(script);
     for (std::int64_t frame = 0; frame < frames; ++frame) {
       const FrameInput input = cursor.Next();
-      web_backend::SetScriptedFrame(input.padBits, input.escapeDown);
-      // A closed window stays closed, so only the frame that closes it sets it.
-      if (input.closeWindow) web_backend::MarkClosed();
+      ScriptFrameInput(input.padBits, input.escapeDown, input.closeWindow);
       if (!RunFrame(*state, *assets)) break;
     }
   }
   ShutdownPlatform();
-  web_backend::SetScriptedInput(false);
+  EndScriptedInput();
   return StateText(*state);
 }
 

@@ -19,7 +19,7 @@ set(allowed_storage  storage)
 # game's rules; nothing of the game includes them: only the program
 # (main.cpp), the page and the simulator do.
 set(allowed_replay   platform state enemies storage replay)
-set(allowed_settings settings storage)
+set(allowed_settings settings storage platform)
 set(allowed_platform platform)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src
@@ -38,6 +38,12 @@ foreach(source IN LISTS sources)
     set(included ${CMAKE_MATCH_1})
     if(included STREQUAL "replay" AND NOT folder MATCHES "^(replay|web)$" AND NOT source STREQUAL "shell/main.cpp")
       string(APPEND problems "  src/${source}: ${line} (replays are outside the rules)\n")
+    endif()
+    # The rules call the game's half of the platform (platform.h); what the
+    # program around them sets up is program.h, out of their reach.
+    if(line MATCHES "\"platform/program.h\"" AND folder MATCHES "^(state|player|loot|enemies|shell)$"
+       AND NOT source STREQUAL "shell/main.cpp")
+      string(APPEND problems "  src/${source}: ${line} (the game's rules see platform.h only)\n")
     endif()
     if(NOT DEFINED allowed_${folder})
       continue()

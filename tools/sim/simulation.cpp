@@ -1,6 +1,6 @@
 #include "sim/simulation.h"
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "replay/recorder.h"
 #include "shell/run_frame.h"
 #include "replay/state_json.h"
@@ -21,9 +21,9 @@ Session::~Session() { Finish(); }
 
 bool Session::Begin(bool draws) {
   if (draws) {
-    headless::RecordGroups({headless::OpGroup::Sound, headless::OpGroup::Draw});
+    headless::RecordGroups({headless::OpGroup::kSound, headless::OpGroup::kDraw});
   } else {
-    headless::RecordGroups({headless::OpGroup::Sound});
+    headless::RecordGroups({headless::OpGroup::kSound});
   }
   headless::TakeCalls();
   return PumpMessages() == 0;
@@ -36,10 +36,7 @@ bool Session::Frame(const FrameInput& input, std::vector<headless::Call>& calls)
 
 bool Session::Frame(const FrameInput& input, std::vector<headless::Call>& calls,
                     FrameOutcome& outcome) {
-  headless::SetPadBits(input.padBits);
-  headless::SetEscapeDown(input.escapeDown);
-  // A closed window stays closed, so only the frame that closes it sets it.
-  if (input.closeWindow) headless::SetWindowClosed(true);
+  ScriptFrameInput(input.padBits, input.escapeDown, input.closeWindow);
   const bool goOn = RunFrame(*state_, *assets_, outcome);
   calls = headless::TakeCalls();
   return goOn;

@@ -198,6 +198,8 @@ void ATapShorterThanAFrameIsReadOnce(Backend& backend, Check& check) {
   backend.PressKey(Key::kEscape, false);
   check.Equal(IsKeyDown(kKeyEscape), 1, "an Escape tap, at the next asking");
   check.Equal(IsKeyDown(kKeyEscape), 0, "an Escape tap, at the asking after");
+  check.Equal(ReadPadBits(), kPadEscape, "the Escape tap in the pad bits, at the next reading");
+  check.Equal(ReadPadBits(), 0u, "the Escape tap in the pad bits, at the reading after");
 }
 
 // The game's own keys for the bindable bits, as platform.h lists them.

@@ -25,8 +25,8 @@ TEST_P(Contract, Holds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Contract,
                          ::testing::Range(0, static_cast<int>(contract::Cases().size())),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(contract::Cases()[static_cast<std::size_t>(info.param)].name);
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string(contract::Cases()[static_cast<std::size_t>(param.param)].name);
                          });
 
 }  // namespace

@@ -305,7 +305,7 @@ var CorvanetLibrary = {
     return 1;
   },
 
-  corvanet_audio_stop__deps: ['$CorvanetWeb'],
+  corvanet_audio_stop__deps: ['$CorvanetWeb', 'corvanet_audio_stop_tune'],
   corvanet_audio_stop: function() {
     var audio = CorvanetWeb.audio;
     if (!audio) return;

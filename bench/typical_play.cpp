@@ -33,7 +33,7 @@ constexpr int kMidBand3 = 3500;
 constexpr std::int64_t kMostFramesToClimb = 60 * 60 * 10;
 
 bool RunOneFrame(GameState& state, const AssetTable& assets, std::uint32_t bits) {
-  headless::SetPadBits(bits);
+  ScriptFrameInput(bits, false, false);
   return RunFrame(state, assets);
 }
 

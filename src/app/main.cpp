@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/player_settings.h"
 #include "app/session.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "replay/player_key.h"
 #include "replay/replay_file.h"
 #include "replay/replay_text.h"
@@ -83,7 +83,7 @@ void WatchReplay(Session& session, const Replay& replay) {
     xWasDown = xDown;
     if (paused) {
       // The last frame again, paced, while the window is kept answering.
-      SetFrameOutput(FrameOutput::Shown);
+      SetFrameOutput(FrameOutput::kShown);
       PresentFrame();
       if (PumpMessages() != 0) return;
       continue;
@@ -94,9 +94,9 @@ void WatchReplay(Session& session, const Replay& replay) {
     for (int step = 0; step < steps; ++step, ++frame) {
       const FrameInput input = frame < header.frames ? cursor.Next() : FrameInput{};
       if (input.escapeDown) return;
-      SetFrameOutput(frame < header.firstFrame ? FrameOutput::Skipped
-                     : step + 1 < steps        ? FrameOutput::Unseen
-                                               : FrameOutput::Shown);
+      SetFrameOutput(frame < header.firstFrame ? FrameOutput::kSkipped
+                     : step + 1 < steps        ? FrameOutput::kUnseen
+                                               : FrameOutput::kShown);
       FrameOutcome outcome;
       const bool goOn = session.PlayFrame(input.padBits, outcome);
       KeepPlayerSettings();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "settings/settings.h"
 #include "storage/user_folders.h"
 
@@ -19,8 +19,8 @@ constexpr int kSettleFrames = 90;
 
 std::string settingsPath;  // empty: no settings file at all (no home folder)
 bool makeFolder = false;
-SoundSettings saved;  // the levels the file holds, or would hold if read
-SoundLevels lastSeen{100, 100, false};
+SoundLevels saved;     // the levels the file holds, or would hold if read
+SoundLevels lastSeen;  // the game's own until the settings are read
 bool unsaved = false;
 int quietFrames = 0;
 bool toldCannotSave = false;
@@ -37,16 +37,11 @@ void Bind(void (*bind)(std::uint32_t, const char* const*, int), std::uint32_t bi
   bind(bit, pointers.data(), static_cast<int>(pointers.size()));
 }
 
-bool Differs(const SoundLevels& a, const SoundLevels& b) {
-  return a.music != b.music || a.effects != b.effects || a.mute != b.mute;
-}
-
 void Save() {
   unsaved = false;
   quietFrames = 0;
   if (settingsPath.empty()) return;
-  const SoundLevels now = GetSoundLevels();
-  const SoundSettings wanted{now.music, now.effects, now.mute};
+  const SoundLevels wanted = GetSoundLevels();
   std::string problem;
   if (SaveSoundSettings(settingsPath, makeFolder, saved, wanted, problem)) {
     saved = wanted;
@@ -80,8 +75,8 @@ void UsePlayerSettings(const CommandLine& line) {
   const bool fullscreen = line.fullscreen >= 0 ? line.fullscreen == 1 : settings.window.fullscreen;
   SetWindowedMode(!fullscreen);
   SetWindowScale(line.scale > 0 ? line.scale : settings.window.scale);
-  const SoundSettings& sound = settings.sound;
-  lastSeen = {sound.music, sound.effects, sound.mute || line.mute};
+  lastSeen = settings.sound;
+  lastSeen.mute = lastSeen.mute || line.mute;
   SetSoundLevels(lastSeen);
   for (int c = 0; c < kControlCount; ++c) {
     Bind(BindKeys, kControlBits[c], settings.keys[c]);
@@ -91,7 +86,7 @@ void UsePlayerSettings(const CommandLine& line) {
 
 void KeepPlayerSettings() {
   const SoundLevels now = GetSoundLevels();
-  if (Differs(now, lastSeen)) {
+  if (now != lastSeen) {
     lastSeen = now;
     unsaved = true;
     quietFrames = 0;

@@ -1,10 +1,14 @@
-// The system layer: every call the game makes to the outside world.
+// What the game's rules call in the world outside them: drawing, sound,
+// input, loading, the frame and random numbers. What the program around the
+// game sets up (the window, the data folder, the player's settings, replays
+// and scripts) is in program.h.
 //
-// Three backends implement this header, chosen at link time: the SDL2 one the
-// player runs (src/platform/sdl/), a headless one that loads nothing and
-// records every call (src/platform/headless/) for the simulator and tests,
-// and the browser one of the web build (src/platform/web/).
-// Nothing above this header knows which one it runs on.
+// Three backends implement this header and program.h whole, chosen at link
+// time: the SDL2 one the player runs (src/platform/sdl/), a headless one that
+// loads nothing and records every call (src/platform/headless/) for the
+// simulator and tests, and the browser one of the web build
+// (src/platform/web/). tests/contract/ holds them all to the same cases.
+// Nothing above these headers knows which one it runs on.
 //
 // Conventions every backend keeps:
 // - Failures are silent. A file that cannot be read yields a handle that
@@ -22,32 +26,7 @@
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
-// ---- Window and lifetime --------------------------------------------------
-
-// Asks for a normal window (true) rather than full screen; call before InitPlatform.
-void SetWindowedMode(bool windowed);
-
-// The window's starting size as a multiple 1..4 of the drawing area (1 until
-// called), or the largest multiple that fits the display if that is smaller;
-// call before InitPlatform. The player's setting: not recorded by a backend
-// that records calls.
-void SetWindowScale(int scale);
-
-// The window's title bar text; call before InitPlatform. The text is copied.
-void SetWindowCaption(const char* caption);
-
-// Where files the game names as "./data/NAME" are read from: FOLDER/NAME from
-// now on, for an installed game started away from its data. nullptr (the
-// default) reads them as named. Calls and recorded paths keep the game's names.
-void SetDataFolder(const char* folder);
-
-// Opens the 640 x 480 drawing area and starts graphics, sound and input.
-// Returns 0, or -1 when no usable window can be had; sound that cannot start
-// leaves the game silent but is not a failure.
-int InitPlatform();
-
-// Releases everything InitPlatform took; called once, after the last frame.
-void ShutdownPlatform();
+// ---- The frame's messages -------------------------------------------------
 
 // Handles pending window messages. Returns non-zero once the window has been
 // closed. While the window is in the background it keeps handling messages and
@@ -85,22 +64,6 @@ constexpr std::uint32_t kPadW = 0x800;      // W
 constexpr std::uint32_t kPadEscape = 0x1000;  // Escape
 constexpr std::uint32_t kPadSpace = 0x2000;   // Space
 std::uint32_t ReadPadBits();
-
-// From now on ReadPadBits answers `bits` instead of the keyboard and the
-// controller, until ReleasePadBits: how a replay steers the game, and how a
-// recording knows for certain what the frame read.
-void HoldPadBits(std::uint32_t bits);
-
-// ReadPadBits reads the keyboard and the controller again, as it does from the start.
-void ReleasePadBits();
-
-// A frame's input from a script instead of the devices (simulator, page's scripted mode,
-// tests): from now on ReadPadBits answers padBits, IsKeyDown(kKeyEscape) answers escapeDown,
-// and PumpMessages reports the window closed once a call has passed closeWindow = true
-// (a closed window stays closed). Until EndScriptedInput.
-void ScriptFrameInput(std::uint32_t padBits, bool escapeDown, bool closeWindow);
-// The devices are read again, as from the start.
-void EndScriptedInput();
 
 // ---- Random numbers (shared by every backend) -------------------------------
 
@@ -149,15 +112,6 @@ void ClearBackBuffer();
 // each frame when the same rule says it is due.
 void PresentFrame();
 
-// What the frames from now on reach the player with. Watching a replay runs
-// some frames ahead faster than they can be seen.
-enum class FrameOutput {
-  Shown,    // drawn, presented, paced and heard: the default
-  Unseen,   // heard, but neither drawn nor presented, and not waited for
-  Skipped,  // neither drawn, presented, waited for nor heard
-};
-void SetFrameOutput(FrameOutput output);
-
 // Top-left corner at (x, y), black keyed out, blend and tint applied.
 void DrawPicture(int x, int y, PictureHandle picture);
 
@@ -202,7 +156,7 @@ void SetEffectVolume(int volume, SoundHandle sound);
 void PlayEffect(SoundHandle sound);
 
 // How a tune is played.
-enum class TunePlay { Loop, Once };
+enum class TunePlay { kLoop, kOnce };
 
 // Stops and releases the tune that plays, then plays this standard MIDI file
 // in the background. A file that cannot be played leaves the music silent;
@@ -213,52 +167,3 @@ void PlayTune(const char* path, TunePlay play);
 
 // Stops and releases the tune that plays; nothing if none does.
 void StopTune();
-
-// ---- The player's settings --------------------------------------------------
-// The program sets these from the player's settings file and command line;
-// the game's rules never call them, and a backend with no player (the
-// headless one) keeps them without effect and records none of them.
-
-// Levels 0..100 for the tunes and for the effects, 100 being the level the
-// game plays at by itself and each level a share of it in amplitude (50 is
-// about 6 dB below), and a mute over both.
-struct SoundLevels {
-  int music;
-  int effects;
-  bool mute;
-};
-
-// The levels from now on, whether before or after InitPlatform; a level
-// outside 0..100 is taken as the nearer end. The player's sound keys in play
-// change them too.
-void SetSoundLevels(const SoundLevels& levels);
-
-// The levels as they are now: the last set, or as the player's keys left them.
-SoundLevels GetSoundLevels();
-
-// Whether some key is called `name` as the settings file names keys: by
-// where it sits, whatever the layout prints on it ("Z", "Space", "Left",
-// "Keypad 8"), in any case.
-bool IsKeyName(const char* name);
-
-// Whether some controller input is called `name` as the settings file names
-// them: a button ("a", "start", "dpup"), half a stick ("-leftx", "+lefty") or
-// a trigger ("lefttrigger").
-bool IsPadInputName(const char* name);
-
-// From now on exactly the named keys set `bit`, one of kPadUp, kPadDown,
-// kPadLeft, kPadRight, kPadZ, kPadX, kPadQ (other bits are not bound); names
-// no key has are passed over. Until called, each bit has the keys listed
-// beside it above.
-void BindKeys(std::uint32_t bit, const char* const* names, int count);
-
-// The same for the controller. Until called, the D-pad and the left stick
-// steer, A is kPadZ, B and Start kPadX, Back kPadQ. Buttons bound to a
-// direction win over sticks bound to it, so that a controller still never
-// sets two opposite directions.
-void BindPadInputs(std::uint32_t bit, const char* const* names, int count);
-
-// A file of controller descriptions (one a line, in the format SDL's
-// community list uses) read when the controllers start, so that a pad the
-// system does not know can be played; nullptr for none. Call before InitPlatform.
-void SetControllerMappingFile(const char* path);

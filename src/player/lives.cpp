@@ -31,7 +31,7 @@ bool HitAngel(GameState& state, const AssetTable& assets) {
     state.invincibleTimer = 1;
     state.lives = kLastLifeLost;
     PlayEffect(assets.lastLifeSound);
-    PlayTune(kGameOverJingle, TunePlay::Once);
+    PlayTune(kGameOverJingle, TunePlay::kOnce);
     return true;
   }
   // Also reached once the fall has ended (lives -1 and the timer back at 0 on

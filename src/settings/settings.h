@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The [audio] entries are the platform's SoundLevels, read and written as they are.
+#include "platform/program.h"
+
 // The inputs a player can rebind, in the order the file's sections list them.
 enum class Control { kUp, kDown, kLeft, kRight, kShot, kPause, kQuit };
 constexpr int kControlCount = 7;
@@ -14,20 +17,13 @@ constexpr int kControlCount = 7;
 // Each control's name in the file ("quit-from-pause" and so on).
 const char* ControlName(Control control);
 
-struct SoundSettings {
-  int music = 100;    // 0..100; 100 is the game's own level
-  int effects = 100;  // 0..100
-  bool mute = false;
-  bool operator==(const SoundSettings&) const = default;
-};
-
 struct WindowSettings {
   bool fullscreen = false;
   int scale = 1;  // the window's starting size in multiples of 640 x 480, 1..4
 };
 
 struct Settings {
-  SoundSettings sound;
+  SoundLevels sound;
   WindowSettings window;
   // Per control, the keys (by scan code name) and the controller inputs (by
   // button name, or a half of a stick such as "-lefty") that work it.
@@ -64,5 +60,5 @@ SettingsFile ReadSettings(const std::string& path, const NameChecks& names, Sett
 // config folder, 0700). The new text replaces the old in one rename; a file
 // that is not TOML, cannot be read, is read-only, or sits in a folder that
 // cannot be written is left alone and `problem` says why.
-bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundSettings& before,
-                       const SoundSettings& now, std::string& problem);
+bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundLevels& before,
+                       const SoundLevels& now, std::string& problem);

@@ -95,7 +95,7 @@ const toml::table* Section(Reader& reader, const toml::node& node, const std::st
   return table;
 }
 
-void ReadAudio(Reader& reader, const toml::table& audio, SoundSettings& sound) {
+void ReadAudio(Reader& reader, const toml::table& audio, SoundLevels& sound) {
   for (const auto& [key, node] : audio) {
     const std::string what = "audio." + std::string(key.str());
     if (key == "music") {

@@ -127,8 +127,8 @@ bool ReplaceSettings(const std::string& target, const std::string& text, mode_t 
 
 }  // namespace
 
-bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundSettings& before,
-                       const SoundSettings& now, std::string& problem) {
+bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundLevels& before,
+                       const SoundLevels& now, std::string& problem) {
   toml::value<std::int64_t> music(now.music);
   toml::value<std::int64_t> effects(now.effects);
   toml::value<bool> mute(now.mute);

@@ -69,7 +69,7 @@ void StartNewGame(GameState& state, const AssetTable& assets) {
   state.skyIndex = 0;
   state.extendCount = 0;
   state.nextExtendScore = kFirstExtendScore;
-  PlayTune(kGameTune, TunePlay::Loop);
+  PlayTune(kGameTune, TunePlay::kLoop);
   for (int& digit : state.hudDigits) digit = 0;
   state.progress = StartingProgress(state);
 }

@@ -25,7 +25,7 @@ set(allowed_platform/web      platform platform/web)
 # Outside the rules: the player's settings know nothing of the game; replays
 # see the state (and the kinds' table, to write and check a state's text) and
 # the player's folders; nothing of the game includes either.
-set(allowed_settings          settings storage)
+set(allowed_settings          settings storage platform)
 set(allowed_replay            platform state enemies storage replay)
 # The entry points on top: the desktop program and the session they share,
 # then the page over them; none of them names a backend.
@@ -68,6 +68,11 @@ foreach(source IN LISTS sources)
         endif()
       endforeach()
       continue()
+    endif()
+    # The rules call the game's half of the platform (platform.h); what the
+    # program around them sets up is program.h, out of their reach.
+    if(line MATCHES "\"platform/program.h\"" AND folder MATCHES "^(state|player|loot|enemies|shell)$")
+      string(APPEND problems "  src/${source}: ${line} (the game's rules see platform.h only)\n")
     endif()
     if(NOT line MATCHES "\"([^\"]+)\"")
       continue()

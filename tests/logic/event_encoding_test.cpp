@@ -38,14 +38,14 @@ TEST(EventEncoding, EveryLoggedCallReadsAsItsNameAndArguments) {
       {[] { ClearBackBuffer(); }, R"(["ClearBackBuffer"])"},
       {[] { PresentFrame(); }, R"(["PresentFrame"])"},
       {[&] { PlayEffect(chime); }, R"(["PlayEffect","./data/cursor33.wav"])"},
-      {[] { PlayTune("./data/quil_town008.mid", TunePlay::Loop); },
+      {[] { PlayTune("./data/quil_town008.mid", TunePlay::kLoop); },
        R"(["PlayTune","./data/quil_town008.mid","loop"])"},
-      {[] { PlayTune("./data/quil_jingle001.mid", TunePlay::Once); },
+      {[] { PlayTune("./data/quil_jingle001.mid", TunePlay::kOnce); },
        R"(["PlayTune","./data/quil_jingle001.mid","once"])"},
       {[] { StopTune(); }, R"(["StopTune"])"},
   };
 
-  headless::RecordGroups({headless::OpGroup::Draw, headless::OpGroup::Sound});
+  headless::RecordGroups({headless::OpGroup::kDraw, headless::OpGroup::kSound});
   for (const auto& c : cases) {
     c.call();
     const auto calls = headless::TakeCalls();
@@ -57,7 +57,7 @@ TEST(EventEncoding, EveryLoggedCallReadsAsItsNameAndArguments) {
 
 TEST(EventEncoding, AFrameIsOneObjectWithItsNumberAndCalls) {
   headless::Reset();
-  headless::RecordGroups({headless::OpGroup::Draw});
+  headless::RecordGroups({headless::OpGroup::kDraw});
   ClearBackBuffer();
   PresentFrame();
   EXPECT_EQ(sim::FrameEvent(12, headless::TakeCalls()).dump(),
@@ -68,7 +68,7 @@ TEST(EventEncoding, AFrameIsOneObjectWithItsNumberAndCalls) {
 
 TEST(EventEncoding, AnInvalidHandleIsLoggedWithoutAFile) {
   headless::Reset();
-  headless::RecordGroups({headless::OpGroup::Draw});
+  headless::RecordGroups({headless::OpGroup::kDraw});
   DrawPicture(5, 6, -1);
   const auto calls = headless::TakeCalls();
   ASSERT_EQ(calls.size(), 1u);

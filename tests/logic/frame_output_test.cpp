@@ -14,11 +14,11 @@ using headless::Op;
 
 TEST(HeldPadBits, StandInForTheKeysUntilReleased) {
   headless::Reset();
-  headless::SetPadBits(kPadLeft);
+  ScriptFrameInput(kPadLeft, false, false);
   EXPECT_EQ(ReadPadBits(), kPadLeft);
   HoldPadBits(kPadZ | kPadUp);
   EXPECT_EQ(ReadPadBits(), kPadZ | kPadUp);
-  headless::SetPadBits(kPadRight);
+  ScriptFrameInput(kPadRight, false, false);
   EXPECT_EQ(ReadPadBits(), kPadZ | kPadUp) << "held bits outlast a new scripted answer";
   ReleasePadBits();
   EXPECT_EQ(ReadPadBits(), kPadRight);
@@ -30,21 +30,21 @@ TEST(FrameOutputs, LeaveOutWhatThePlayerWouldNeitherSeeNorHear) {
     FrameOutput output;
     std::vector<Op> recorded;
   } cases[] = {
-      {FrameOutput::Shown,
+      {FrameOutput::kShown,
        {Op::ClearBackBuffer, Op::FillBox, Op::PlayEffect, Op::PlayTune, Op::StopTune, Op::PresentFrame}},
-      {FrameOutput::Unseen, {Op::PlayEffect, Op::PlayTune, Op::StopTune}},
-      {FrameOutput::Skipped, {}},
+      {FrameOutput::kUnseen, {Op::PlayEffect, Op::PlayTune, Op::StopTune}},
+      {FrameOutput::kSkipped, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.output));
     headless::Reset();
     const SoundHandle chime = LoadEffectSound("./data/cursor33.wav", 3);
-    headless::RecordGroups({headless::OpGroup::Draw, headless::OpGroup::Sound});
+    headless::RecordGroups({headless::OpGroup::kDraw, headless::OpGroup::kSound});
     SetFrameOutput(c.output);
     ClearBackBuffer();
     FillBox(0, 0, 10, 10, MakeColour(1, 2, 3));
     PlayEffect(chime);
-    PlayTune("./data/quil_town008.mid", TunePlay::Loop);
+    PlayTune("./data/quil_town008.mid", TunePlay::kLoop);
     StopTune();
     PresentFrame();
     std::vector<Op> ops;

@@ -38,7 +38,7 @@ class Frame : public ::testing::Test {
 
 TEST(StartUp, LoadsEveryAssetInTableOrderWithItsGrid) {
   headless::Reset();
-  headless::RecordGroups({OpGroup::Load, OpGroup::Sound, OpGroup::Draw});
+  headless::RecordGroups({OpGroup::kLoad, OpGroup::kSound, OpGroup::kDraw});
   GameState state;
   AssetTable assets;
   StartUp(state, assets, 1);
@@ -123,7 +123,7 @@ TEST_F(Frame, StartUpValuesShowTheTitleWithCloudsSpacedEvenly) {
 }
 
 TEST_F(Frame, RunsItsStepsInOrder) {
-  headless::RecordGroups({OpGroup::Lifetime, OpGroup::Input, OpGroup::Draw});
+  headless::RecordGroups({OpGroup::kLifetime, OpGroup::kInput, OpGroup::kDraw});
   EXPECT_TRUE(RunFrame(state, assets));
   const auto ops = Ops(headless::TakeCalls());
   ASSERT_GE(ops.size(), 5u);
@@ -138,13 +138,12 @@ TEST_F(Frame, RunsItsStepsInOrder) {
 }
 
 TEST_F(Frame, EscapeEndsTheLoopBeforeAnythingElseOfTheFrame) {
-  headless::SetPadBits(kPadZ);
+  ScriptFrameInput(kPadZ, false, false);
   ASSERT_TRUE(RunFrame(state, assets));  // Z held and latched
   const GameState before = state;
 
-  headless::RecordGroups({OpGroup::Lifetime, OpGroup::Input, OpGroup::Draw, OpGroup::Sound});
-  headless::SetEscapeDown(true);
-  headless::SetPadBits(0);
+  headless::RecordGroups({OpGroup::kLifetime, OpGroup::kInput, OpGroup::kDraw, OpGroup::kSound});
+  ScriptFrameInput(0, true, false);
   EXPECT_FALSE(RunFrame(state, assets));
   const auto ops = Ops(headless::TakeCalls());
   ASSERT_EQ(ops.size(), 1u);
@@ -154,9 +153,8 @@ TEST_F(Frame, EscapeEndsTheLoopBeforeAnythingElseOfTheFrame) {
 }
 
 TEST_F(Frame, AClosedWindowEndsTheLoopAfterPresentingAndLatching) {
-  headless::SetWindowClosed(true);
-  headless::SetPadBits(kPadZ | kPadQ);
-  headless::RecordGroups({OpGroup::Draw});
+  ScriptFrameInput(kPadZ | kPadQ, false, true);
+  headless::RecordGroups({OpGroup::kDraw});
   EXPECT_FALSE(RunFrame(state, assets));
   const auto ops = Ops(headless::TakeCalls());
   EXPECT_NE(std::find(ops.begin(), ops.end(), Op::PresentFrame), ops.end());
@@ -171,7 +169,7 @@ TEST_F(Frame, HoldingAButtonAcrossFramesLatchesIt) {
     int zHeld, zWasHeldAfter;
   } frames[] = {{kPadZ, 1, 1}, {kPadZ, 1, 1}, {0, 0, 0}, {kPadZ | kPadX, 1, 1}};
   for (const auto& f : frames) {
-    headless::SetPadBits(f.bits);
+    ScriptFrameInput(f.bits, false, false);
     ASSERT_TRUE(RunFrame(state, assets));
     EXPECT_EQ(state.zHeld, f.zHeld);
     EXPECT_EQ(state.zWasHeld, f.zWasHeldAfter);

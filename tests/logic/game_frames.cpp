@@ -15,7 +15,7 @@ void GameFrames::SetUp() {
   std::filesystem::current_path(workDir.path());
   headless::Reset();
   StartUp(state, assets, 1);
-  headless::RecordGroups({OpGroup::Sound, OpGroup::Draw});
+  headless::RecordGroups({OpGroup::kSound, OpGroup::kDraw});
 }
 
 void GameFrames::TearDown() {
@@ -24,7 +24,7 @@ void GameFrames::TearDown() {
 }
 
 std::vector<Call> GameFrames::Frame(std::uint32_t padBits) {
-  headless::SetPadBits(padBits);
+  ScriptFrameInput(padBits, false, false);
   EXPECT_TRUE(RunFrame(state, assets));
   return headless::TakeCalls();
 }

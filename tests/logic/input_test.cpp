@@ -16,7 +16,7 @@ struct Flags {
 
 Flags Sample(std::uint32_t bits) {
   headless::Reset();
-  headless::SetPadBits(bits);
+  ScriptFrameInput(bits, false, false);
   GameState state{};
   SampleInput(state);
   return {state.upHeld, state.downHeld, state.leftHeld, state.rightHeld,
@@ -61,7 +61,7 @@ TEST(SampleInput, EachBitSetsItsOwnFlagAndUnusedKeysSetNone) {
 
 TEST(SampleInput, ReadsThePadExactlyOnce) {
   headless::Reset();
-  headless::RecordGroups({headless::OpGroup::Input});
+  headless::RecordGroups({headless::OpGroup::kInput});
   GameState state{};
   SampleInput(state);
   const auto calls = headless::TakeCalls();
@@ -91,7 +91,7 @@ TEST(ButtonEdges, EveryPressAndReleaseIsAnEdgeInExactlyOneFrame) {
     int n = 0;
     for (const Frame& f : frames) {
       // Another button held alongside must not disturb this one's edges.
-      headless::SetPadBits((f.held ? b.bit : 0u) | (n % 2 == 0 ? kPadLeft : 0u));
+      ScriptFrameInput((f.held ? b.bit : 0u) | (n % 2 == 0 ? kPadLeft : 0u), false, false);
       SampleInput(state);
       EXPECT_EQ(PressedThisFrame(state, b.button), f.pressed) << "frame " << n;
       EXPECT_EQ(ReleasedThisFrame(state, b.button), f.released) << "frame " << n;

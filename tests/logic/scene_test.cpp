@@ -344,11 +344,11 @@ TEST_F(Scenes, QuittingEscapingOrClosingNeverWritesTheRecord) {
 
   StartGame();
   state.score = 99999;
-  headless::SetEscapeDown(true);
+  // Z still held from the start of the game.
+  ScriptFrameInput(kPadZ, true, false);
   EXPECT_FALSE(RunFrame(state, assets));
-  headless::SetEscapeDown(false);
 
-  headless::SetWindowClosed(true);
+  ScriptFrameInput(kPadZ, false, true);
   EXPECT_FALSE(RunFrame(state, assets));
 
   fs::current_path(saved);

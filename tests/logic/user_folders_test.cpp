@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/data_paths.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "storage/record_file.h"
 #include "storage/user_folders.h"
 #include "support/temp_dir.h"

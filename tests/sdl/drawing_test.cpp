@@ -34,13 +34,13 @@ TEST_F(SdlDrawing, BoxStopsJustBeforeItsEndCorner) {
 // drawing comes back with the shown frames.
 TEST_F(SdlDrawing, FramesNotShownDrawNothing) {
   FillBox(0, 0, 20, 20, MakeColour(255, 255, 255));
-  for (const FrameOutput output : {FrameOutput::Unseen, FrameOutput::Skipped}) {
+  for (const FrameOutput output : {FrameOutput::kUnseen, FrameOutput::kSkipped}) {
     SetFrameOutput(output);
     ClearBackBuffer();
     FillBox(0, 0, 10, 10, MakeColour(0, 240, 100));
     FillDisc(10, 10, 5, MakeColour(0, 240, 100));
     PresentFrame();
-    SetFrameOutput(FrameOutput::Shown);
+    SetFrameOutput(FrameOutput::kShown);
     EXPECT_TRUE(ColourNear(ReadPixel(5, 5), kWhite, 0)) << static_cast<int>(output);
     EXPECT_TRUE(ColourNear(ReadPixel(15, 10), kWhite, 0)) << static_cast<int>(output);
   }

@@ -96,7 +96,7 @@ TEST_P(SdlEventsBackground, WaitsWithSoundPausedUntilBroughtBack) {
   const SoundHandle hum = LoadEffectSound(effectPath.c_str(), 3);
   ASSERT_GE(hum, 0);
   PlayEffect(hum);
-  PlayTune(tunePath.c_str(), TunePlay::Loop);
+  PlayTune(tunePath.c_str(), TunePlay::kLoop);
   ASSERT_TRUE(sdl_backend::TunePlaying());
 
   Probe probe;

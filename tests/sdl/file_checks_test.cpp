@@ -230,7 +230,7 @@ TEST_F(LoaderRefusals, DamagedHeadersLoadNothingAndCostNoMemory) {
   EXPECT_EQ(LoadPictureGrid(huge.c_str(), 6, 3, 2, 32, 32, tiles), -1);
   for (PictureHandle tile : tiles) EXPECT_EQ(tile, -1);
   EXPECT_EQ(LoadEffectSound(slowWav.c_str(), 3), -1);
-  PlayTune(longTrack.c_str(), TunePlay::Loop);
+  PlayTune(longTrack.c_str(), TunePlay::kLoop);
   EXPECT_FALSE(sdl_backend::TunePlaying());
 
   EXPECT_LT(PeakRssKb() - before, 4 * 1024) << "KiB more at the peak";

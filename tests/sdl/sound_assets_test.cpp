@@ -85,7 +85,7 @@ TEST_F(SoundAssets, TheBusiestStartOfAGameDoesNotClip) {
   {
     const sdltest::PeakListener mix;
     PlayEffect(chime);
-    PlayTune((data + "quil_town008.mid").c_str(), TunePlay::Loop);
+    PlayTune((data + "quil_town008.mid").c_str(), TunePlay::kLoop);
     for (int frame = 0; frame < 4; ++frame) {
       PlayEffect(rise);
       SDL_Delay(17);

@@ -30,7 +30,7 @@ class SdlSoundLevels : public sdltest::PlatformTest {
     Mix_HaltChannel(-1);
     PlayEffect(tone_);
   }
-  void PlayTuneLooping() { PlayTune(dir_.File("tune.mid").c_str(), TunePlay::Loop); }
+  void PlayTuneLooping() { PlayTune(dir_.File("tune.mid").c_str(), TunePlay::kLoop); }
 
   sdltest::TempDir dir_;
   SoundHandle tone_ = -1;

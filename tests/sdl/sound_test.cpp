@@ -123,7 +123,7 @@ TEST_F(SdlSound, MidiTuneIsHeard) {
   sdltest::WriteMidi(path);
   {
     const sdltest::PeakListener mix;
-    PlayTune(path.c_str(), TunePlay::Once);
+    PlayTune(path.c_str(), TunePlay::kOnce);
     EXPECT_TRUE(sdl_backend::TunePlaying());
 
     // The synthesiser starts within a buffer or two; the limit is only for a
@@ -149,10 +149,10 @@ TEST_F(SdlSound, MidiTuneIsHeard) {
 TEST_F(SdlSound, UnplayableTuneReplacesThePlayingOneWithSilence) {
   const std::string tune = dir_.File("tune.mid");
   sdltest::WriteMidi(tune);
-  PlayTune(tune.c_str(), TunePlay::Loop);
+  PlayTune(tune.c_str(), TunePlay::kLoop);
   ASSERT_TRUE(sdl_backend::TunePlaying());
 
-  PlayTune(dir_.File("missing.mid").c_str(), TunePlay::Loop);
+  PlayTune(dir_.File("missing.mid").c_str(), TunePlay::kLoop);
   EXPECT_FALSE(sdl_backend::TunePlaying());
 }
 
@@ -196,13 +196,13 @@ TEST_F(SdlSound, DamagedTunesAreNotPlayedAndNothingFreezes) {
     ASSERT_NE(out, nullptr);
     std::fwrite(c.contents.data(), 1, c.contents.size(), out);
     std::fclose(out);
-    PlayTune(path.c_str(), TunePlay::Loop);
+    PlayTune(path.c_str(), TunePlay::kLoop);
     EXPECT_FALSE(sdl_backend::TunePlaying());
     SDL_Delay(50);
     StopTune();
   }
   // The whole file still plays after all that.
-  PlayTune(whole.c_str(), TunePlay::Loop);
+  PlayTune(whole.c_str(), TunePlay::kLoop);
   EXPECT_TRUE(sdl_backend::TunePlaying());
   StopTune();
 }
@@ -224,7 +224,7 @@ TEST(SdlSoundFonts, AListWithAMissingFontStillPlays) {
   sdltest::WriteMidi(path);
   {
     const sdltest::PeakListener mix;
-    PlayTune(path.c_str(), TunePlay::Once);
+    PlayTune(path.c_str(), TunePlay::kOnce);
     const Uint64 giveUpAt = SDL_GetTicks64() + 10000;
     while (mix.Loudest() < 500 && SDL_GetTicks64() < giveUpAt) SDL_Delay(10);
     EXPECT_GE(mix.Loudest(), 500);

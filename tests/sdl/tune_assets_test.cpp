@@ -198,7 +198,7 @@ TEST_F(TuneAssets, JingleSoundsUntilItsEndWithoutClipping) {
   const double length = PlayingSeconds(DataFile(kJingle));
   ASSERT_GE(length, 3.0);
   ASSERT_LE(length, 6.0);
-  const std::vector<Sint16> samples = Render(kJingle, TunePlay::Once, length + 1.0);
+  const std::vector<Sint16> samples = Render(kJingle, TunePlay::kOnce, length + 1.0);
   const double quietest = ExpectSoundBetween(samples, 0.0, length, kJingle);
   const Level whole = LevelBetween(samples, 0.0, length + 1.0);
   EXPECT_LT(whole.peak, 32767) << "the jingle clips";
@@ -210,7 +210,7 @@ TEST_F(TuneAssets, TownSoundsThroughoutAndComesRoundWithoutAGap) {
   const double length = PlayingSeconds(DataFile(kTown));
   ASSERT_GE(length, 60.0);
   constexpr double kAfterWrap = 3.0;
-  const std::vector<Sint16> samples = Render(kTown, TunePlay::Loop, length + kAfterWrap);
+  const std::vector<Sint16> samples = Render(kTown, TunePlay::kLoop, length + kAfterWrap);
 
   // Sound all the way, over the wrap as well.
   const double quietest = ExpectSoundBetween(samples, 0.0, length + kAfterWrap, kTown);

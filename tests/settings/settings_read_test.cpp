@@ -128,7 +128,7 @@ TEST(SettingsRead, MissingFileGivesTheDefaultsQuietly) {
 
 TEST(SettingsRead, DefaultsAreTheGamesOwnKeys) {
   const Settings s = DefaultSettings();
-  EXPECT_EQ(s.sound, (SoundSettings{100, 100, false}));
+  EXPECT_EQ(s.sound, (SoundLevels{100, 100, false}));
   EXPECT_EQ(s.window.scale, 1);
   EXPECT_FALSE(s.window.fullscreen);
   EXPECT_EQ(Describe(s).substr(Describe(s).find('\n') + 1),

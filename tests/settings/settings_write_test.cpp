@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 using settingstest::Read;
 using settingstest::Write;
 
-constexpr SoundSettings kDefault{100, 100, false};
+constexpr SoundLevels kDefault{100, 100, false};
 
 struct Case {
   const char* what;
   std::optional<std::string> text;  // none: no file yet
-  SoundSettings before, now;
+  SoundLevels before, now;
   std::optional<std::string> after;  // none: no file afterwards
 };
 
@@ -82,7 +82,7 @@ TEST(SettingsWrite, SavedFileReadsBackAsSaved) {
   std::vector<std::string> problems;
   ASSERT_EQ(ReadSettings(path, settingstest::Checks(), read, problems), SettingsFile::kRead);
   EXPECT_TRUE(problems.empty());
-  EXPECT_EQ(read.sound, (SoundSettings{30, 60, true}));
+  EXPECT_EQ(read.sound, (SoundLevels{30, 60, true}));
   EXPECT_EQ(read.keys[static_cast<int>(Control::kShot)], std::vector<std::string>{"Space"});
 }
 
@@ -116,7 +116,7 @@ TEST(SettingsWrite, LinkedFileIsWrittenWhereItPoints) {
 // nothing, so the folder is handed to "nobody" and the save runs in a child
 // that has given root up. True when the save succeeded.
 bool SaveAsPlayer(const testsupport::TempDir& dir, const std::string& path, std::string& problem) {
-  const SoundSettings now{100, 100, true};
+  const SoundLevels now{100, 100, true};
   if (geteuid() != 0) return SaveSoundSettings(path, false, kDefault, now, problem);
   constexpr uid_t kPlayer = 65534;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {

@@ -18,13 +18,14 @@ const kTypes = {
   '.data': 'application/octet-stream',
 };
 
-// Serves the built page, as `./web.sh serve` does. Resolves to its base address.
-export async function serveWeb() {
-  if (!existsSync(join(webDir, 'index.html'))) throw new Error(`no web build in ${webDir}; run ./web.sh`);
+// Serves the built page, as `./web.sh serve` does, or another page's folder.
+// Resolves to its base address.
+export async function serveWeb(dir = webDir, index = 'index.html') {
+  if (!existsSync(join(dir, index))) throw new Error(`no web build in ${dir}; run ./web.sh`);
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
-    const file = normalize(join(webDir, path === '/' ? 'index.html' : path));
-    if (!file.startsWith(webDir) || !existsSync(file)) {
+    const file = normalize(join(dir, path === '/' ? index : path));
+    if (!file.startsWith(dir) || !existsSync(file)) {
       response.writeHead(404).end();
       return;
     }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_internal.h"
 #include "shell/run_frame.h"
 #include "replay/state_json.h"

@@ -1,6 +1,6 @@
 #include "sim/simulation.h"
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "replay/replay_text.h"
 #include "replay/state_json.h"
 
@@ -16,9 +16,9 @@ Session::~Session() { Finish(); }
 
 bool Session::Begin(bool draws, bool keepReplays) {
   if (draws) {
-    headless::RecordGroups({headless::OpGroup::Sound, headless::OpGroup::Draw});
+    headless::RecordGroups({headless::OpGroup::kSound, headless::OpGroup::kDraw});
   } else {
-    headless::RecordGroups({headless::OpGroup::Sound});
+    headless::RecordGroups({headless::OpGroup::kSound});
   }
   headless::TakeCalls();
   return session_.Begin(keepReplays);

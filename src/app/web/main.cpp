@@ -15,7 +15,7 @@
 #include "app/session.h"
 #include "app/web/page.h"
 #include "platform/pacing.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "replay/state_json.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/session.h"
 #include "app/web/page.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "replay/input_script.h"
 #include "replay/state_json.h"
 
@@ -27,7 +27,7 @@ char* Copied(const std::string& text) {
 std::string Run(std::uint32_t seed, const InputScript& script, std::int64_t frames,
                 const nlohmann::json& fields) {
   // Nothing of the run is seen or heard, so it goes as fast as the logic does.
-  SetFrameOutput(FrameOutput::Skipped);
+  SetFrameOutput(FrameOutput::kSkipped);
   Session session;
   session.Start(seed);
   std::string error;
@@ -40,7 +40,7 @@ std::string Run(std::uint32_t seed, const InputScript& script, std::int64_t fram
     }
   }
   session.Finish();
-  SetFrameOutput(FrameOutput::Shown);
+  SetFrameOutput(FrameOutput::kShown);
   return applied ? StateText(session.State()) : "error: state: " + error;
 }
 

@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/frame_gate.h"
+#include "platform/input_override.h"
+#include "platform/program.h"
+#include "platform/sound_law.h"
 
 namespace headless {
 namespace {
@@ -22,14 +25,6 @@ struct Backend {
   std::vector<std::string> sounds;
   std::vector<Call> calls;
   bool recorded[5] = {};  // indexed by OpGroup
-  std::uint32_t padBits = 0;
-  bool padHeld = false;  // HoldPadBits overrides the scripted answer
-  std::uint32_t heldBits = 0;
-  bool escapeDown = false;
-  bool windowClosed = false;
-  FrameOutput output = FrameOutput::Shown;
-  // The player's settings: kept so that they read back, without effect.
-  SoundLevels soundLevels{100, 100, false};
 };
 
 Backend backend;
@@ -42,9 +37,8 @@ void Record(Op op, std::initializer_list<int> ints = {}, double real = 0.0,
   const OpGroup group = GroupOf(op);
   if (!backend.recorded[static_cast<int>(group)]) return;
   // What the player would neither see nor hear is not there to record.
-  if (group == OpGroup::Draw && backend.output != FrameOutput::Shown) return;
-  if (group == OpGroup::Sound && backend.output == FrameOutput::Skipped &&
-      op != Op::SetEffectVolume) {
+  if (group == OpGroup::kDraw && !platform_common::FramesDrawn()) return;
+  if (group == OpGroup::kSound && !platform_common::FramesHeard() && op != Op::SetEffectVolume) {
     return;
   }
   Call call{op, {}, real, std::string(file), tile};
@@ -104,10 +98,6 @@ std::vector<Call> TakeCalls() {
   return taken;
 }
 
-void SetPadBits(std::uint32_t bits) { backend.padBits = bits; }
-void SetEscapeDown(bool down) { backend.escapeDown = down; }
-void SetWindowClosed(bool closed) { backend.windowClosed = closed; }
-
 const std::string& PicturePath(PictureHandle picture) {
   return ValidPicture(picture) ? backend.pictures[static_cast<std::size_t>(picture)].path : kNoPath;
 }
@@ -120,7 +110,12 @@ const std::string& SoundPath(SoundHandle sound) {
   return ValidSound(sound) ? backend.sounds[static_cast<std::size_t>(sound)] : kNoPath;
 }
 
-void Reset() { backend = Backend{}; }
+void Reset() {
+  backend = Backend{};
+  platform_common::ForgetTakenInput();
+  platform_common::ForgetSoundLevels();
+  platform_common::ChooseFrameOutput(FrameOutput::kShown);
+}
 
 }  // namespace headless
 
@@ -142,38 +137,45 @@ void ShutdownPlatform() { Record(Op::ShutdownPlatform); }
 
 void SetFrameOutput(FrameOutput output) {
   Record(Op::SetFrameOutput, {static_cast<int>(output)});
-  headless::backend.output = output;
+  platform_common::ChooseFrameOutput(output);
 }
 
 int PumpMessages() {
-  const int closed = headless::backend.windowClosed ? 1 : 0;
+  const int closed = platform_common::ScriptClosedWindow() ? 1 : 0;
   Record(Op::PumpMessages, {closed});
   return closed;
 }
 
 int IsKeyDown(int scanCode) {
-  const int down = scanCode == kKeyEscape && headless::backend.escapeDown ? 1 : 0;
+  // No keyboard: every key is up unless a script says otherwise.
+  int down = 0;
+  platform_common::TakenKeyDown(scanCode, down);
   Record(Op::IsKeyDown, {scanCode, down});
   return down;
 }
 
 std::uint32_t ReadPadBits() {
-  const auto& backend = headless::backend;
-  const std::uint32_t bits = backend.padHeld ? backend.heldBits : backend.padBits;
+  std::uint32_t bits = 0;
+  platform_common::TakenPadBits(bits);
   Record(Op::ReadPadBits, {static_cast<int>(bits)});
   return bits;
 }
 
 void HoldPadBits(std::uint32_t bits) {
   Record(Op::HoldPadBits, {static_cast<int>(bits)});
-  headless::backend.padHeld = true;
-  headless::backend.heldBits = bits;
+  platform_common::HoldPadBits(bits);
 }
 
 void ReleasePadBits() {
   Record(Op::ReleasePadBits);
-  headless::backend.padHeld = false;
+  platform_common::ReleasePadBits();
 }
+
+void ScriptFrameInput(std::uint32_t padBits, bool escapeDown, bool closeWindow) {
+  platform_common::ScriptFrameInput(padBits, escapeDown, closeWindow);
+}
+
+void EndScriptedInput() { platform_common::EndScriptedInput(); }
 
 PictureHandle LoadPicture(const char* path) {
   auto& pictures = headless::backend.pictures;
@@ -233,14 +235,15 @@ void PlayEffect(SoundHandle sound) {
 }
 
 void PlayTune(const char* path, TunePlay play) {
-  Record(Op::PlayTune, {play == TunePlay::Loop ? 0 : 1}, 0.0, path);
+  Record(Op::PlayTune, {play == TunePlay::kLoop ? 0 : 1}, 0.0, path);
 }
 
 void StopTune() { Record(Op::StopTune); }
 
-void SetSoundLevels(const SoundLevels& levels) { headless::backend.soundLevels = levels; }
+// Nothing sounds here, so the levels are only kept to read back.
+void SetSoundLevels(const SoundLevels& levels) { platform_common::KeepSoundLevels(levels); }
 
-SoundLevels GetSoundLevels() { return headless::backend.soundLevels; }
+SoundLevels GetSoundLevels() { return platform_common::KeptSoundLevels(); }
 
 // No keyboard and no controller: no names are known and nothing is bound.
 bool IsKeyName(const char*) { return false; }
@@ -253,4 +256,5 @@ void BindPadInputs(std::uint32_t, const char* const*, int) {}
 
 void SetControllerMappingFile(const char*) {}
 
+// No window to size.
 void SetWindowScale(int) {}

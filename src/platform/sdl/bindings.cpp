@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_backend {

@@ -5,6 +5,7 @@
 
 #include "platform/circle.h"
 #include "platform/colour.h"
+#include "platform/frame_gate.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -107,7 +108,7 @@ void ResetDrawing() {
 using namespace sdl_backend;
 
 void ClearBackBuffer() {
-  if (!FramesDrawn()) return;
+  if (!platform_common::FramesDrawn()) return;
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return;
   // Each frame starts here, after the window's messages: the place to follow
@@ -117,7 +118,7 @@ void ClearBackBuffer() {
 }
 
 void DrawPicture(int x, int y, PictureHandle handle) {
-  if (!FramesDrawn()) return;
+  if (!platform_common::FramesDrawn()) return;
   const Picture* picture = FindPicture(handle);
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
@@ -128,7 +129,7 @@ void DrawPicture(int x, int y, PictureHandle handle) {
 }
 
 void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
-  if (!FramesDrawn()) return;
+  if (!platform_common::FramesDrawn()) return;
   const Picture* picture = FindPicture(handle);
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
@@ -145,7 +146,7 @@ void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
 }
 
 void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
-  if (!FramesDrawn()) return;
+  if (!platform_common::FramesDrawn()) return;
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || x2 <= x1 || y2 <= y1) return;
   if (!blending && x1 <= 0 && y1 <= 0 && x2 >= kScreenWidth && y2 >= kScreenHeight) {
@@ -159,7 +160,7 @@ void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
 }
 
 void FillDisc(int x, int y, int radius, Colour colour) {
-  if (!FramesDrawn()) return;
+  if (!platform_common::FramesDrawn()) return;
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || radius < 0) return;
   SettleDrawing();

@@ -1,5 +1,6 @@
 // The message pump: closing, the background pause, the full screen keys and
 // the keyboard.
+#include "platform/input_override.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -97,13 +98,16 @@ void MarkWindowClosed() { closed = true; }
 using namespace sdl_backend;
 
 int PumpMessages() {
-  if (Window() == nullptr) return closed ? 1 : 0;
+  // The window's own messages are handled while a script plays too, so that
+  // it still answers the desktop; closing it counts either way.
+  const bool scriptClosed = platform_common::ScriptClosedWindow();
+  if (Window() == nullptr) return closed || scriptClosed ? 1 : 0;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
   // In the background the game stands still right here. The frame schedule
   // notices the gap by itself and starts afresh instead of catching up.
-  while (!active && !closed) {
+  while (!active && !closed && !scriptClosed) {
     if (SDL_WaitEventTimeout(&event, kBackgroundWaitMs) != 0) Handle(event);
   }
-  return closed ? 1 : 0;
+  return closed || scriptClosed ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/input_override.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_backend {
@@ -19,10 +20,6 @@ bool keyTapped[SDL_NUM_SCANCODES];
 bool escapeTapped = false;
 int scriptedEscape = -1;  // ScriptEscape's answer, or -1 for the keyboard's
 bool buttonTapped[SDL_CONTROLLER_BUTTON_MAX];
-
-// What HoldPadBits fixed ReadPadBits' answer to, while `held`.
-bool held = false;
-std::uint32_t heldBits = 0;
 
 // A resting stick never sits exactly at the centre; this much either way is
 // still "let go".
@@ -157,6 +154,8 @@ using namespace sdl_backend;
 void SetControllerMappingFile(const char* path) { mappingFile = path != nullptr ? path : ""; }
 
 int IsKeyDown(int scanCode) {
+  int taken = 0;
+  if (platform_common::TakenKeyDown(scanCode, taken)) return taken;
   if (scanCode == kKeyTab) return keyDown[SDL_SCANCODE_TAB] ? 1 : 0;
   if (scanCode != kKeyEscape) return 0;
   if (scriptedEscape >= 0) return scriptedEscape;
@@ -166,8 +165,8 @@ int IsKeyDown(int scanCode) {
 }
 
 std::uint32_t ReadPadBits() {
-  if (held) return heldBits;
   std::uint32_t bits = 0;
+  if (platform_common::TakenPadBits(bits)) return bits;
   for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
     if (keyDown[code] || keyTapped[code]) bits |= KeyBits(static_cast<SDL_Scancode>(code));
   }
@@ -177,9 +176,12 @@ std::uint32_t ReadPadBits() {
   return bits;
 }
 
-void HoldPadBits(std::uint32_t bits) {
-  held = true;
-  heldBits = bits;
+void HoldPadBits(std::uint32_t bits) { platform_common::HoldPadBits(bits); }
+
+void ReleasePadBits() { platform_common::ReleasePadBits(); }
+
+void ScriptFrameInput(std::uint32_t padBits, bool escapeDown, bool closeWindow) {
+  platform_common::ScriptFrameInput(padBits, escapeDown, closeWindow);
 }
 
-void ReleasePadBits() { held = false; }
+void EndScriptedInput() { platform_common::EndScriptedInput(); }

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <thread>
 
+#include "platform/frame_gate.h"
 #include "platform/pacing.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_backend {
@@ -38,8 +39,6 @@ void ChooseTarget(SDL_Renderer* renderer) {
   SDL_Texture* target = drawingToWindow ? nullptr : BackBuffer();
   if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);
 }
-
-FrameOutput output = FrameOutput::Shown;
 
 void SleepTicks(std::uint64_t ticks) {
   if (ticks == 0) return;
@@ -80,14 +79,11 @@ void FollowWindowSize() {
   if (Renderer() != nullptr) ChooseTarget(Renderer());
 }
 
-bool FramesDrawn() { return output == FrameOutput::Shown; }
-bool FramesHeard() { return output != FrameOutput::Skipped; }
-
 }  // namespace sdl_backend
 
 using namespace sdl_backend;
 
-void SetFrameOutput(FrameOutput chosen) { output = chosen; }
+void SetFrameOutput(FrameOutput chosen) { platform_common::ChooseFrameOutput(chosen); }
 
 void SelectBackBuffer() {
   if (Renderer() != nullptr) ChooseTarget(Renderer());
@@ -95,7 +91,7 @@ void SelectBackBuffer() {
 
 void PresentFrame() {
   SDL_Renderer* renderer = Renderer();
-  if (renderer == nullptr || !FramesDrawn()) return;
+  if (renderer == nullptr || !platform_common::FramesDrawn()) return;
   SettleDrawing();
   // Over the game's finished drawing, never among it.
   DrawIndicator();

@@ -6,7 +6,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 
 namespace sdl_backend {
 
@@ -39,9 +39,6 @@ void AllowDrawingToWindow(bool allowed);
 bool DrawingToWindow();
 // Called as each frame starts: picks the target for the window as it is.
 void FollowWindowSize();
-// What SetFrameOutput allows: drawing (with presenting and pacing), and sound.
-bool FramesDrawn();
-bool FramesHeard();
 
 // ---- input.cpp
 // IsKeyDown(kKeyEscape) answers `down` (0 or 1) instead of the keyboard;

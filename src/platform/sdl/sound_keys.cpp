@@ -2,7 +2,7 @@
 // knowing, and the indicator they show for a moment over the finished frame:
 // M mutes and unmutes, - and = (keypad - and +) turn the effects down and up,
 // [ and ] the music.
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_backend {
@@ -34,8 +34,6 @@ constexpr int kPanelY = 16;
 SDL_Texture* art = nullptr;
 int framesLeft = 0;
 Shown shown = Shown::kEffects;
-
-int Clamped(int level) { return level < 0 ? 0 : level > 100 ? 100 : level; }
 
 void DrawTile(SDL_Renderer* renderer, int tile, int x, int y) {
   const SDL_Rect source{tile * kTile, 0, kTile, kTile};
@@ -76,25 +74,26 @@ bool HandleSoundKey(const SDL_KeyboardEvent& key) {
       break;
     case SDL_SCANCODE_MINUS:
     case SDL_SCANCODE_KP_MINUS:
-      levels.effects = Clamped(levels.effects - kStep);
+      levels.effects = levels.effects - kStep;
       shown = Shown::kEffects;
       break;
     case SDL_SCANCODE_EQUALS:
     case SDL_SCANCODE_KP_PLUS:
-      levels.effects = Clamped(levels.effects + kStep);
+      levels.effects = levels.effects + kStep;
       shown = Shown::kEffects;
       break;
     case SDL_SCANCODE_LEFTBRACKET:
-      levels.music = Clamped(levels.music - kStep);
+      levels.music = levels.music - kStep;
       shown = Shown::kMusic;
       break;
     case SDL_SCANCODE_RIGHTBRACKET:
-      levels.music = Clamped(levels.music + kStep);
+      levels.music = levels.music + kStep;
       shown = Shown::kMusic;
       break;
     default:
       return false;
   }
+  // Kept within 0..100 there.
   SetSoundLevels(levels);
   framesLeft = kIndicatorFrames;
   return true;

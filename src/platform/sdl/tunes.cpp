@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/data_paths.h"
+#include "platform/frame_gate.h"
 #include "platform/platform.h"
 #include "platform/sdl/file_checks.h"
 #include "platform/sdl/sdl_internal.h"
@@ -202,7 +203,7 @@ using namespace sdl_backend;
 void PlayTune(const char* path, TunePlay play) {
   // Frames run unseen and unheard (a replay skipping to its game) leave the
   // music as it is.
-  if (!FramesHeard()) return;
+  if (!platform_common::FramesHeard()) return;
   StopTune();
   if (synth == nullptr || path == nullptr) return;
   // The player reads the whole file before the first note, so only a whole,
@@ -212,14 +213,14 @@ void PlayTune(const char* path, TunePlay play) {
   const std::lock_guard<std::mutex> hold(synthLock);
   player = new_fluid_player(synth);
   if (player != nullptr && (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK ||
-                            fluid_player_set_loop(player, play == TunePlay::Loop ? -1 : 1) != FLUID_OK ||
+                            fluid_player_set_loop(player, play == TunePlay::kLoop ? -1 : 1) != FLUID_OK ||
                             fluid_player_play(player) != FLUID_OK)) {
     DropPlayer();
   }
 }
 
 void StopTune() {
-  if (synth == nullptr || !FramesHeard()) return;
+  if (synth == nullptr || !platform_common::FramesHeard()) return;
   const std::lock_guard<std::mutex> hold(synthLock);
   DropPlayer();
 }

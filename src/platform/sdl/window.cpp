@@ -2,7 +2,7 @@
 // together with everything the other parts of the backend hold.
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_backend {

@@ -9,6 +9,7 @@
 
 #include "platform/circle.h"
 #include "platform/colour.h"
+#include "platform/frame_gate.h"
 #include "platform/platform.h"
 #include "platform/web/web_internal.h"
 
@@ -16,7 +17,6 @@ namespace web_backend {
 namespace {
 
 std::uint32_t backBuffer[kScreenWidth * kScreenHeight];
-bool drawingOn = true;
 
 bool blending = false;
 int opacity = 255;
@@ -28,6 +28,8 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 int Clamp255(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 int CurrentAlpha() { return blending ? opacity : 255; }
+// Off for frames SetFrameOutput keeps unseen or skips (the scripted mode's).
+bool Drawing() { return platform_common::FramesDrawn(); }
 
 std::uint32_t Pack(int red, int green, int blue) {
   return static_cast<std::uint32_t>(red) | static_cast<std::uint32_t>(green) << 8 |
@@ -104,21 +106,19 @@ void ResetDrawing() {
   SetTint(255, 255, 255);
 }
 
-void SetDrawingOn(bool on) { drawingOn = on; }
-bool DrawingOn() { return drawingOn; }
 
 }  // namespace web_backend
 
 using namespace web_backend;
 
 void ClearBackBuffer() {
-  if (!drawingOn) return;
+  if (!Drawing()) return;
   for (std::uint32_t& pixel : backBuffer) pixel = kOpaque;
 }
 
 void DrawPicture(int x, int y, PictureHandle handle) {
   const Picture* picture = FindPicture(handle);
-  if (picture == nullptr || !drawingOn) return;
+  if (picture == nullptr || !Drawing()) return;
   const int left = x < 0 ? -x : 0;
   const int top = y < 0 ? -y : 0;
   const int right = x + picture->width > kScreenWidth ? kScreenWidth - x : picture->width;
@@ -132,7 +132,7 @@ void DrawPicture(int x, int y, PictureHandle handle) {
 
 void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
   const Picture* picture = FindPicture(handle);
-  if (picture == nullptr || !drawingOn) return;
+  if (picture == nullptr || !Drawing()) return;
   const int width = picture->width;
   const int height = picture->height;
   // The desktop's SDL renderer turns about the middle of a target box whose
@@ -223,7 +223,7 @@ void DrawPictureRotated(int x, int y, double angle, PictureHandle handle) {
 }
 
 void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
-  if (!drawingOn || x2 <= x1 || y2 <= y1) return;
+  if (!Drawing() || x2 <= x1 || y2 <= y1) return;
   const ColourParts parts = SplitColour(colour);
   const int left = x1 < 0 ? 0 : x1;
   const int top = y1 < 0 ? 0 : y1;
@@ -235,7 +235,7 @@ void FillBox(int x1, int y1, int x2, int y2, Colour colour) {
 }
 
 void FillDisc(int x, int y, int radius, Colour colour) {
-  if (!drawingOn || radius < 0) return;
+  if (!Drawing() || radius < 0) return;
   const ColourParts parts = SplitColour(colour);
   if (radius == 0) {
     PutShapePixel(x, y, parts);

@@ -2,7 +2,8 @@
 // key handlers and the Gamepad API live in web_library.js.
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/input_override.h"
+#include "platform/program.h"
 #include "platform/web/web_internal.h"
 
 extern "C" {
@@ -10,46 +11,26 @@ std::uint32_t corvanet_input_pad_bits();
 int corvanet_input_escape();
 }
 
-namespace web_backend {
-namespace {
-bool scripted = false;
-std::uint32_t scriptedBits = 0;
-bool scriptedEscape = false;
-// What HoldPadBits fixed ReadPadBits' answer to, while `held`.
-bool held = false;
-std::uint32_t heldBits = 0;
-}  // namespace
-
-void SetScriptedInput(bool on) {
-  scripted = on;
-  scriptedBits = 0;
-  scriptedEscape = false;
-}
-
-void SetScriptedFrame(std::uint32_t padBits, bool escapeDown) {
-  scriptedBits = padBits;
-  scriptedEscape = escapeDown;
-}
-
-}  // namespace web_backend
-
-using namespace web_backend;
-
 // The page watches no replays, so Tab is never asked for here.
 int IsKeyDown(int scanCode) {
+  int taken = 0;
+  if (platform_common::TakenKeyDown(scanCode, taken)) return taken;
   if (scanCode != kKeyEscape) return 0;
-  if (scripted) return scriptedEscape ? 1 : 0;
   return corvanet_input_escape() != 0 ? 1 : 0;
 }
 
 std::uint32_t ReadPadBits() {
-  if (held) return heldBits;
-  return scripted ? scriptedBits : corvanet_input_pad_bits();
+  std::uint32_t bits = 0;
+  if (platform_common::TakenPadBits(bits)) return bits;
+  return corvanet_input_pad_bits();
 }
 
-void HoldPadBits(std::uint32_t bits) {
-  held = true;
-  heldBits = bits;
+void HoldPadBits(std::uint32_t bits) { platform_common::HoldPadBits(bits); }
+
+void ReleasePadBits() { platform_common::ReleasePadBits(); }
+
+void ScriptFrameInput(std::uint32_t padBits, bool escapeDown, bool closeWindow) {
+  platform_common::ScriptFrameInput(padBits, escapeDown, closeWindow);
 }
 
-void ReleasePadBits() { held = false; }
+void EndScriptedInput() { platform_common::EndScriptedInput(); }

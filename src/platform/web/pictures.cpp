@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/data_paths.h"
 #include "platform/picture_grid.h"
 #include "platform/platform.h"
 #include "platform/web/web_internal.h"
@@ -102,7 +103,8 @@ PictureHandle AddPicture(const Image& image, int x, int y, int width, int height
 
 }  // namespace
 
-void PackagePath(const char* path, char* out, int outSize) {
+void PackagePath(const char* named, char* out, int outSize) {
+  const char* path = DataPath(named);
   if (path[0] == '/') {
     std::snprintf(out, static_cast<std::size_t>(outSize), "%s", path);
     return;

@@ -2,10 +2,11 @@
 // (web_library.js). Browsers have no MIDI synthesiser, so each tune was
 // rendered at build time from its MIDI file with the desktop's soundfont
 // (tools/web/render_tunes.mjs); PlayTune plays that recording under the MIDI
-// file's name. Without Web Audio every call here does nothing.
-#include <cmath>
-
-#include "platform/platform.h"
+// file's name. Without Web Audio every call here does nothing but keep the
+// player's levels.
+#include "platform/frame_gate.h"
+#include "platform/program.h"
+#include "platform/sound_law.h"
 #include "platform/web/web_internal.h"
 
 extern "C" {
@@ -16,45 +17,41 @@ void corvanet_audio_set_volume(int sound, double gain);
 void corvanet_audio_play_effect(int sound, int voice);
 void corvanet_audio_play_tune(const char* path, int loop);
 void corvanet_audio_stop_tune();
+void corvanet_audio_set_levels(double effects, double music);
 }
 
 namespace web_backend {
 namespace {
 
-struct Effect {
-  int voices;
-  int nextVoice;
-};
+using platform_common::kFullMixerLevel;
+using platform_common::VoiceTurn;
 
-constexpr int kMostVoices = 16;
 constexpr int kMostEffects = 64;
 
-bool soundOn = true;
 bool audioOpen = false;
-Effect effects[kMostEffects];
+VoiceTurn effects[kMostEffects];
 int effectCount = 0;
 
-Effect* FindEffect(SoundHandle sound) {
+VoiceTurn* FindEffect(SoundHandle sound) {
   if (!audioOpen || sound < 0 || sound >= effectCount) return nullptr;
   return &effects[sound];
 }
 
-// The desktop's volume law, step for step: an attenuation in whole hundredths
-// of a decibel, then the mixer's linear level out of 128.
-double Gain(int volume) {
-  if (volume <= 0) return 0.0;
-  if (volume >= 255) return 1.0;
-  const double hundredthsOfDb = std::trunc(1000.0 * std::log10(volume / 255.0));
-  const double level = std::lround(std::pow(10.0, hundredthsOfDb / 2000.0) * 128);
-  return level / 128.0;
+// The player's levels on the two sides of the mix, as the desktop's mixer
+// has them.
+void ApplyLevels(const SoundLevels& levels) {
+  if (!audioOpen) return;
+  corvanet_audio_set_levels(platform_common::EffectsMixLevel(levels) / double{kFullMixerLevel},
+                            platform_common::MusicShare(levels));
 }
 
 }  // namespace
 
 void StartSound() {
-  if (!soundOn || audioOpen) return;
+  if (!platform_common::FramesHeard() || audioOpen) return;
   audioOpen = corvanet_audio_start() != 0;
   effectCount = 0;
+  ApplyLevels(platform_common::KeptSoundLevels());
 }
 
 void StopSound() {
@@ -64,7 +61,6 @@ void StopSound() {
   audioOpen = false;
 }
 
-void SetSoundOn(bool on) { soundOn = on; }
 
 }  // namespace web_backend
 
@@ -72,39 +68,41 @@ using namespace web_backend;
 
 SoundHandle LoadEffectSound(const char* path, int voices) {
   if (!audioOpen || path == nullptr || effectCount == kMostEffects) return -1;
-  voices = voices < 1 ? 1 : voices > kMostVoices ? kMostVoices : voices;
+  const VoiceTurn turn = platform_common::MakeVoiceTurn(voices);
   char resolved[512];
   PackagePath(path, resolved, sizeof resolved);
-  const int sound = corvanet_audio_load_effect(resolved, voices);
+  const int sound = corvanet_audio_load_effect(resolved, turn.voices);
   if (sound < 0) return -1;
   // The JS side numbers effects in load order, as this table does.
-  effects[effectCount++] = {voices, 0};
+  effects[effectCount++] = turn;
   return sound;
 }
 
 void SetEffectVolume(int volume, SoundHandle sound) {
   if (FindEffect(sound) == nullptr) return;
-  corvanet_audio_set_volume(sound, Gain(volume));
+  corvanet_audio_set_volume(sound, platform_common::MixerLevel(volume) / double{kFullMixerLevel});
 }
 
 void PlayEffect(SoundHandle sound) {
-  if (!FramesHeard()) return;
-  Effect* effect = FindEffect(sound);
-  if (effect == nullptr) return;
-  const int voice = effect->nextVoice;
-  effect->nextVoice = (effect->nextVoice + 1) % effect->voices;
-  corvanet_audio_play_effect(sound, voice);
+  if (!platform_common::FramesHeard()) return;
+  VoiceTurn* turn = FindEffect(sound);
+  if (turn == nullptr) return;
+  corvanet_audio_play_effect(sound, platform_common::TakeVoice(*turn));
 }
 
 void PlayTune(const char* path, TunePlay play) {
-  if (!audioOpen || !FramesHeard()) return;
+  if (!audioOpen || !platform_common::FramesHeard()) return;
   StopTune();
   if (path == nullptr) return;
   char resolved[512];
   PackagePath(path, resolved, sizeof resolved);
-  corvanet_audio_play_tune(resolved, play == TunePlay::Loop ? 1 : 0);
+  corvanet_audio_play_tune(resolved, play == TunePlay::kLoop ? 1 : 0);
 }
 
 void StopTune() {
-  if (audioOpen && FramesHeard()) corvanet_audio_stop_tune();
+  if (audioOpen && platform_common::FramesHeard()) corvanet_audio_stop_tune();
 }
+
+void SetSoundLevels(const SoundLevels& levels) { ApplyLevels(platform_common::KeepSoundLevels(levels)); }
+
+SoundLevels GetSoundLevels() { return platform_common::KeptSoundLevels(); }

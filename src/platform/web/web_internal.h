@@ -1,11 +1,13 @@
 // What the parts of the browser backend share: the back buffer the game draws
-// into, the picture table, scripted input for the page's test mode, and the
-// start and stop steps InitPlatform and ShutdownPlatform run in each part.
+// into, the picture table, and the start and stop steps InitPlatform and
+// ShutdownPlatform run in each part.
+// Input held or scripted, the frame-output gate, the voices and the volume
+// law are every backend's, in src/platform/.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 
 namespace web_backend {
 
@@ -14,13 +16,6 @@ namespace web_backend {
 // is always opaque.
 std::uint32_t* BackBufferPixels();
 void ResetDrawing();
-// Off in the scripted mode: drawing calls return at once and nothing reaches
-// the canvas, so frames run as fast as the game logic allows.
-void SetDrawingOn(bool on);
-bool DrawingOn();
-
-// ---- present.cpp: whether SetFrameOutput lets sound through.
-bool FramesHeard();
 
 // ---- pictures.cpp
 // A decoded picture: its pixels in the back buffer's layout, black keyed out
@@ -36,24 +31,14 @@ struct Picture {
 };
 const Picture* FindPicture(PictureHandle handle);
 void ReleasePictures();
-// Where a file the game names ("./data/...") lies in the page's package.
-// The package is mounted apart from the working folder, which holds only
-// what the game writes (its record file) and is kept in browser storage.
+// Where a file the game names ("./data/...") lies in the page's package, or
+// in the folder SetDataFolder named. The package is mounted apart from the
+// working folder, which holds only what the game writes (its record file) and
+// is kept in browser storage.
 void PackagePath(const char* path, char* out, int outSize);
 
 // ---- sound.cpp
 void StartSound();
 void StopSound();
-void SetSoundOn(bool on);  // off in the scripted mode: nothing is loaded or played
-
-// ---- input.cpp
-// The scripted mode answers input from here instead of the keyboard.
-void SetScriptedInput(bool scripted);
-void SetScriptedFrame(std::uint32_t padBits, bool escapeDown);
-
-// ---- window.cpp
-// The page closed the game (the scripted mode's window-closed letter).
-void MarkClosed();
-void ResetClosed();
 
 }  // namespace web_backend

@@ -9,11 +9,16 @@ var CorvanetLibrary = {
     audio: null,
     keyBits: 0,
     escape: false,
+    // Keys that went down since the last reading: a tap between two readings
+    // counts once, as on the desktop.
+    tappedBits: 0,
+    escapeTapped: false,
     listening: false,
     // What the page's tests look at: the effects started, in order, and the tune.
     log: { effects: [], tune: null },
 
-    // By physical key, so the keys sit in the same places on every layout.
+    // By physical key, so the keys sit in the same places on every layout:
+    // each key's pad bits (BindKeys changes the bindable ones).
     keyTable: {
       ArrowDown: 0x1, Numpad2: 0x1, ArrowLeft: 0x2, Numpad4: 0x2,
       ArrowRight: 0x4, Numpad6: 0x4, ArrowUp: 0x8, Numpad8: 0x8,
@@ -33,7 +38,11 @@ var CorvanetLibrary = {
         if (bit === undefined) return;
         event.preventDefault();
         CorvanetWeb.keyBits |= bit;
-        if (event.code === 'Escape') CorvanetWeb.escape = true;
+        CorvanetWeb.tappedBits |= bit;
+        if (event.code === 'Escape') {
+          CorvanetWeb.escape = true;
+          CorvanetWeb.escapeTapped = true;
+        }
       });
       window.addEventListener('keyup', function(event) {
         var bit = table[event.code];
@@ -48,6 +57,8 @@ var CorvanetLibrary = {
       window.addEventListener('blur', function() {
         CorvanetWeb.keyBits = 0;
         CorvanetWeb.escape = false;
+        CorvanetWeb.tappedBits = 0;
+        CorvanetWeb.escapeTapped = false;
       });
     },
 
@@ -64,8 +75,23 @@ var CorvanetLibrary = {
       if (audio && audio.context.state === 'suspended' && !audio.paused) audio.context.resume();
     },
 
-    // The first controller: the D-pad wins when it points one way, otherwise
-    // the left stick beyond its dead zone; A shoots, B or Start pauses, Back quits.
+    // The controller inputs of each bindable pad bit (BindPadInputs changes
+    // them): a button, half a stick or a trigger of the standard layout. By
+    // default the D-pad and the left stick steer, A shoots, B or Start
+    // pauses, Back quits.
+    padTable: {
+      0x8: [{ kind: 0, index: 12 }, { kind: 1, index: 1, sign: -1 }],
+      0x1: [{ kind: 0, index: 13 }, { kind: 1, index: 1, sign: 1 }],
+      0x2: [{ kind: 0, index: 14 }, { kind: 1, index: 0, sign: -1 }],
+      0x4: [{ kind: 0, index: 15 }, { kind: 1, index: 0, sign: 1 }],
+      0x10: [{ kind: 0, index: 0 }],
+      0x20: [{ kind: 0, index: 1 }, { kind: 0, index: 9 }],
+      0x400: [{ kind: 0, index: 8 }],
+    },
+
+    // The first controller. Between two opposite directions the buttons win
+    // when they point one way, otherwise the sticks decide beyond their dead
+    // zone, so a controller never sets both.
     gamepadBits: function() {
       if (!navigator.getGamepads) return 0;
       var pads = navigator.getGamepads();
@@ -75,22 +101,35 @@ var CorvanetLibrary = {
       var pressed = function(index) { return index < pad.buttons.length && pad.buttons[index].pressed; };
       var axis = function(index) { return index < pad.axes.length ? pad.axes[index] : 0; };
       var deadZone = 8000 / 32767;
-      var direction = function(negative, positive, stick) {
-        var n = pressed(negative);
-        if (n !== pressed(positive)) return n ? -1 : 1;
-        var position = axis(stick);
-        return position < -deadZone ? -1 : position > deadZone ? 1 : 0;
+      var active = function(input) {
+        if (input.kind === 0) return pressed(input.index);
+        if (input.kind === 2) return input.index < pad.buttons.length && pad.buttons[input.index].value > deadZone;
+        var position = axis(input.index);
+        return input.sign < 0 ? position < -deadZone : position > deadZone;
+      };
+      // Whether any button (sticks false) or any stick half or trigger (sticks true) bound to the bit is pushed.
+      var anyActive = function(bit, sticks) {
+        var inputs = CorvanetWeb.padTable[bit] || [];
+        for (var i = 0; i < inputs.length; ++i) if ((inputs[i].kind !== 0) === sticks && active(inputs[i])) return true;
+        return false;
+      };
+      var direction = function(negative, positive) {
+        for (var sticks = 0; sticks < 2; ++sticks) {
+          var n = anyActive(negative, sticks === 1);
+          if (n !== anyActive(positive, sticks === 1)) return n ? -1 : 1;
+        }
+        return 0;
       };
       var bits = 0;
-      var across = direction(14, 15, 0);
-      var down = direction(12, 13, 1);
+      var across = direction(0x2, 0x4);
+      var down = direction(0x8, 0x1);
       if (across < 0) bits |= 0x2;
       if (across > 0) bits |= 0x4;
       if (down < 0) bits |= 0x8;
       if (down > 0) bits |= 0x1;
-      if (pressed(0)) bits |= 0x10;
-      if (pressed(1) || pressed(9)) bits |= 0x20;
-      if (pressed(8)) bits |= 0x400;
+      [0x10, 0x20, 0x400].forEach(function(button) {
+        if (anyActive(button, false) || anyActive(button, true)) bits |= button;
+      });
       return bits;
     },
 
@@ -206,13 +245,38 @@ var CorvanetLibrary = {
   corvanet_input_pad_bits__deps: ['$CorvanetWeb'],
   corvanet_input_pad_bits: function() {
     CorvanetWeb.listen();
-    return (CorvanetWeb.keyBits | CorvanetWeb.gamepadBits()) >>> 0;
+    var bits = CorvanetWeb.keyBits | CorvanetWeb.tappedBits | CorvanetWeb.gamepadBits();
+    CorvanetWeb.tappedBits = 0;
+    return bits >>> 0;
+  },
+
+  corvanet_input_unbind_keys__deps: ['$CorvanetWeb'],
+  corvanet_input_unbind_keys: function(bit) {
+    var table = CorvanetWeb.keyTable;
+    for (var code in table) table[code] &= ~bit;
+  },
+
+  corvanet_input_bind_key__deps: ['$CorvanetWeb'],
+  corvanet_input_bind_key: function(bit, code) {
+    var table = CorvanetWeb.keyTable;
+    var name = UTF8ToString(code);
+    table[name] = (table[name] || 0) | bit;
+  },
+
+  corvanet_input_unbind_pad__deps: ['$CorvanetWeb'],
+  corvanet_input_unbind_pad: function(bit) { CorvanetWeb.padTable[bit] = []; },
+
+  corvanet_input_bind_pad__deps: ['$CorvanetWeb'],
+  corvanet_input_bind_pad: function(bit, kind, index, sign) {
+    CorvanetWeb.padTable[bit].push({ kind: kind, index: index, sign: sign });
   },
 
   corvanet_input_escape__deps: ['$CorvanetWeb'],
   corvanet_input_escape: function() {
     CorvanetWeb.listen();
-    return CorvanetWeb.escape ? 1 : 0;
+    var down = CorvanetWeb.escape || CorvanetWeb.escapeTapped;
+    CorvanetWeb.escapeTapped = false;
+    return down ? 1 : 0;
   },
 
   corvanet_audio_start__deps: ['$CorvanetWeb'],
@@ -227,19 +291,21 @@ var CorvanetLibrary = {
     } catch (e) {
       return 0;
     }
-    // Effects pile up, so they sit at half level in the mix, as on the
-    // desktop, which also puts them level with the tune.
+    // One gain for each side of the mix: the effects' at half level, as on
+    // the desktop (the C++ side sets both from the player's levels).
     var effectsBus = context.createGain();
     effectsBus.gain.value = 0.5;
     effectsBus.connect(context.destination);
-    CorvanetWeb.audio = { context: context, effectsBus: effectsBus, effects: [], tunes: {},
-                          tune: null, tuneToken: 0, paused: false };
+    var musicBus = context.createGain();
+    musicBus.connect(context.destination);
+    CorvanetWeb.audio = { context: context, effectsBus: effectsBus, musicBus: musicBus, effects: [],
+                          tunes: {}, tune: null, tuneToken: 0, paused: false };
     CorvanetWeb.log.effects = [];
     CorvanetWeb.log.tune = null;
     return 1;
   },
 
-  corvanet_audio_stop__deps: ['$CorvanetWeb'],
+  corvanet_audio_stop__deps: ['$CorvanetWeb', 'corvanet_audio_stop_tune'],
   corvanet_audio_stop: function() {
     var audio = CorvanetWeb.audio;
     if (!audio) return;
@@ -249,6 +315,14 @@ var CorvanetLibrary = {
     });
     audio.context.close();
     CorvanetWeb.audio = null;
+  },
+
+  corvanet_audio_set_levels__deps: ['$CorvanetWeb'],
+  corvanet_audio_set_levels: function(effects, music) {
+    var audio = CorvanetWeb.audio;
+    if (!audio) return;
+    audio.effectsBus.gain.value = effects;
+    audio.musicBus.gain.value = music;
   },
 
   corvanet_audio_load_effect__deps: ['$CorvanetWeb'],
@@ -317,7 +391,7 @@ var CorvanetLibrary = {
       } else {
         source.buffer = tune.buffer;
       }
-      source.connect(audio.context.destination);
+      source.connect(audio.musicBus);
       source.onended = function() { if (audio.tune === source) logged.playing = false; };
       source.start();
       audio.tune = source;

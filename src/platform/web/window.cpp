@@ -2,7 +2,9 @@
 // The canvas is always there, so InitPlatform cannot fail.
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/frame_gate.h"
+#include "platform/input_override.h"
+#include "platform/program.h"
 #include "platform/web/web_internal.h"
 
 extern "C" void corvanet_set_title(const char* title);
@@ -11,18 +13,15 @@ namespace web_backend {
 namespace {
 char caption[256] = "";
 bool open = false;
-bool closed = false;
 }  // namespace
-
-void MarkClosed() { closed = true; }
-void ResetClosed() { closed = false; }
-
 }  // namespace web_backend
 
 using namespace web_backend;
 
 // A page has no window of its own to size: the canvas fills what the page gives it.
 void SetWindowedMode(bool) {}
+
+void SetWindowScale(int) {}
 
 void SetWindowCaption(const char* text) {
   std::snprintf(caption, sizeof caption, "%s", text != nullptr ? text : "");
@@ -31,8 +30,9 @@ void SetWindowCaption(const char* text) {
 int InitPlatform() {
   if (open) return 0;
   open = true;
-  closed = false;
-  if (DrawingOn()) corvanet_set_title(caption);
+  // A run started with its frames skipped (the scripted mode) is never
+  // seen: it leaves the page's title and sound alone.
+  if (platform_common::FramesDrawn()) corvanet_set_title(caption);
   ResetDrawing();
   ClearBackBuffer();
   StartSound();
@@ -47,5 +47,6 @@ void ShutdownPlatform() {
 }
 
 // The page never blocks: while the tab is hidden the driver simply runs no
-// frames, so here there is only the closed flag to report.
-int PumpMessages() { return closed ? 1 : 0; }
+// frames, so here there is only a script's closing to report; the page itself
+// never closes the game.
+int PumpMessages() { return platform_common::ScriptClosedWindow() ? 1 : 0; }

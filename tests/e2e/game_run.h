@@ -14,8 +14,8 @@
 #include "e2e/audio_capture.h"
 #include "e2e/picture.h"
 #include "e2e/x_server.h"
-#include "process/game_process.h"
 #include "record_text.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace e2e {
@@ -48,7 +48,6 @@ class GameRun : public ::testing::Test {
   // What the game is started with after its name.
   virtual std::vector<std::string> GameArguments() const { return {}; }
   void SetUp() override;
-  void TearDown() override;
 
   // A screenshot the test cannot go on without.
   Image Shot() const;
@@ -96,12 +95,11 @@ class GameRun : public ::testing::Test {
   testsupport::TempDir scratch;
   XServer x;
   AudioCapture sound;
-  gameprocess::Game game;
+  testsupport::Child game;
   WindowId window = 0;
 
  private:
   std::filesystem::path folder_;
-  bool ended_ = false;
 };
 
 }  // namespace e2e

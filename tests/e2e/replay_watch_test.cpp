@@ -72,10 +72,10 @@ TEST_F(WatchedReplay, PlaysTheBestGameToTheSameGameOverScreenAndWritesNothing) {
   ASSERT_TRUE(fs::exists(Folder() / "replays/best.replay"));
   const auto kept = Kept(Folder());
 
-  gameprocess::Game watch =
-      gameprocess::Start(CORVANET_GAME_PATH, Folder(), GameEnvironment(x.name(), scratch.File("watch.raw")),
-                         {"--replay", "replays/best.replay"});
-  ASSERT_GT(watch.pid, 0);
+  testsupport::Child watch = testsupport::Start(
+      {CORVANET_GAME_PATH, "--replay", "replays/best.replay"},
+      {.folder = Folder(), .environment = GameEnvironment(x.name(), scratch.File("watch.raw"))});
+  ASSERT_TRUE(watch.Started());
   const WindowId watched = x.WaitForWindow(kCaption, 60s);
   ASSERT_NE(watched, 0u) << "no window for the replay";
   ASSERT_TRUE(x.Focus(watched));
@@ -95,7 +95,7 @@ TEST_F(WatchedReplay, PlaysTheBestGameToTheSameGameOverScreenAndWritesNothing) {
 
   // Escape stops watching; nothing the game keeps has changed.
   EXPECT_TRUE(x.KeysDown({"Escape"}));
-  EXPECT_EQ(gameprocess::EndOrKill(watch, 20s), 0);
+  EXPECT_EQ(watch.EndOrKill(20s), 0);
   x.KeysUp({"Escape"});
   EXPECT_EQ(Kept(Folder()), kept);
 }

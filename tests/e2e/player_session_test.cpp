@@ -56,12 +56,16 @@ TEST_F(PlayerSession, PlaysFromTheTitleThroughAPauseBackToTheTitleAndEndsOnEscap
       {"z"}, [](const Image& s) { return TitleMatch(s) < 0.5; }, shown);
   ASSERT_TRUE(shown) << "Z did not start a game";
   const Box start{kAngelStartX - 2, kAngelStartY - 2, 5, 5};
-  const Image play =
-      WaitForScreen([&](const Image& s) { return FlyingAngel(s, start).match > 0.85; }, shown);
-  ASSERT_TRUE(shown) << "after Z no angel stands at (80, 240)";
+  // One screen must show it all: on a busy machine a screenshot can catch
+  // the window half redrawn, the title's frame above and play's below.
+  WaitForScreen(
+      [&](const Image& s) {
+        return FlyingAngel(s, start).match > 0.85 && HeartsShown(s, 2) &&
+               CaptionMatch(s, kScoreCaption) > 0.95;
+      },
+      shown);
+  ASSERT_TRUE(shown) << "after Z no angel stands at (80, 240) with two spare lives and the score";
   const std::int64_t playing = sound.Mark();
-  EXPECT_TRUE(HeartsShown(play, 2));
-  EXPECT_GT(CaptionMatch(play, kScoreCaption), 0.95);
 
   // Right flies right, level; letting go stops the angel.
   HoldUntil(
@@ -80,7 +84,9 @@ TEST_F(PlayerSession, PlaysFromTheTitleThroughAPauseBackToTheTitleAndEndsOnEscap
         rest = now;
         return still;
       },
-      shown);
+      // Two shots in a row must find it whole: generous, as a busy machine
+      // takes its time over each, and a wave may pass in front of it.
+      shown, 60s);
   ASSERT_TRUE(shown) << "the angel did not come to rest after Right was let go";
   EXPECT_EQ(rest.y, kAngelStartY) << "flying right keeps the height";
   EXPECT_GE(rest.x, kAngelStartX + 48);

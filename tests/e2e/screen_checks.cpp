@@ -32,6 +32,33 @@ std::vector<PlacedGlyph> Digits(int value, int count, int x0) {
 std::vector<PlacedGlyph> ScoreDigits(int value) { return Digits(value, 7, 96); }
 std::vector<PlacedGlyph> ProgressDigits(int value) { return Digits(value, 4, 576); }
 
+namespace {
+
+// The glyphs' keyed-out pixels show whatever flies behind the HUD; only the
+// drawn ones are read.
+int ShownNumber(const Image& screen, int count, int x0) {
+  int value = 0;
+  for (int i = 0; i < count; ++i) {
+    int best = -1;
+    double bestMatch = 0.95;
+    for (int digit = 0; digit < 10; ++digit) {
+      const double match = SpriteMatch(screen, Scenery::Get().Glyph(7 + digit), x0 + 16 * i, 0, kTolerance);
+      if (match > bestMatch) {
+        best = digit;
+        bestMatch = match;
+      }
+    }
+    if (best < 0) return -1;
+    value = value * 10 + best;
+  }
+  return value;
+}
+
+}  // namespace
+
+int ShownScore(const Image& screen) { return ShownNumber(screen, 7, 96); }
+int ShownProgress(const Image& screen) { return ShownNumber(screen, 4, 576); }
+
 const Scenery& Scenery::Get() {
   static const Scenery scenery = [] {
     const std::string data = CORVANET_SOURCE_DIR "/data/";

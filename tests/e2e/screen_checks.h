@@ -36,6 +36,10 @@ extern const std::vector<PlacedGlyph> kGameOverCaption;
 // right, showing `value`.
 std::vector<PlacedGlyph> ScoreDigits(int value);
 std::vector<PlacedGlyph> ProgressDigits(int value);
+// The number the score's (or progress's) digits show, each place read as the
+// digit glyph that matches best; -1 when a place shows no digit clearly.
+int ShownScore(const Image& screen);
+int ShownProgress(const Image& screen);
 
 // The game's pictures, read once from the data folder of the source tree.
 struct Scenery {

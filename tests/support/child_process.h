@@ -15,11 +15,11 @@ namespace testsupport {
 // file or /dev/null, never the test's own: a child left running by a crashed
 // test would otherwise hold the test runner's pipe open and stall the run.
 struct Launch {
-  std::filesystem::path folder;           // its working folder; empty: the test's own
-  std::vector<std::string> environment;   // changes to the test's: "NAME=value" sets, "NAME" removes
-  std::string input;                      // standard input from this file; empty: /dev/null
-  std::string output;                     // standard output to this file; empty: /dev/null
-  std::string errors;                     // standard error to this file; empty: /dev/null
+  std::filesystem::path folder{};          // its working folder; empty: the test's own
+  std::vector<std::string> environment{};  // changes to the test's: "NAME=value" sets, "NAME" removes
+  std::string input{};                     // standard input from this file; empty: /dev/null
+  std::string output{};                    // standard output to this file; empty: /dev/null
+  std::string errors{};                    // standard error to this file; empty: /dev/null
 };
 
 // A child the test owns: one still running when the object goes is killed,

@@ -18,8 +18,13 @@ namespace fs = std::filesystem;
 // its centre.
 constexpr Box kAngelRow{-16, kAngelStartY - 8, 641, 17};
 
+// Only the tile's left half is looked for: the angel's centre may reach the
+// screen's right edge (a busy machine can leave Right held that long), and
+// the half right of it is then off the screen.
+Image LeftHalf(const Image& tile) { return tile.Cut(0, 0, tile.width / 2, tile.height); }
+
 Found FlyingAngel(const Image& screen, const Box& area = kAngelRow) {
-  return FindAngel(screen, Scenery::Get().AngelTile(0), area);
+  return FindAngel(screen, LeftHalf(Scenery::Get().AngelTile(0)), area);
 }
 
 bool HeartsShown(const Image& screen, int count) {
@@ -94,7 +99,7 @@ TEST_F(PlayerSession, PlaysFromTheTitleThroughAPauseBackToTheTitleAndEndsOnEscap
   // Holding Z charges; the red flash shows the longest charge, and releasing
   // then fires the row of arrows with its own sound.
   ASSERT_TRUE(x.KeysDown({"z"}));
-  const Image red = Scenery::Get().AngelTile(4).Tinted(255, 0, 0);
+  const Image red = LeftHalf(Scenery::Get().AngelTile(4).Tinted(255, 0, 0));
   const Image flash = WaitForScreen(
       [&](const Image& s) {
         return FindAngel(s, red, {rest.x - 2, rest.y - 2, 5, 5}).match > 0.85;

@@ -1,5 +1,7 @@
-# Sourced by play.sh and test.sh: installs the Debian packages that are
-# missing, then configures and builds. Usage: setup.sh [extra packages...]
+# Sourced by play.sh, test.sh, package.sh, web.sh and fuzz/run.sh: installs
+# the Debian packages the build needs, and the extra ones named, that are not
+# installed yet. Configuring and building are left to the script that sources
+# it. Usage: source scripts/setup.sh [extra packages...]
 set -euo pipefail
 
 packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libpng-dev

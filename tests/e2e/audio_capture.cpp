@@ -90,32 +90,49 @@ std::vector<double> AudioCapture::Mono(std::int64_t from, std::int64_t frames) c
   return mono;
 }
 
-double AudioCapture::Presence(const std::vector<double>& effect, std::int64_t from,
-                              std::int64_t to) const {
-  // A quarter of a second of the effect is plenty to recognise it.
+AudioCapture::Match AudioCapture::Find(const std::vector<double>& effect, std::int64_t from,
+                                       std::int64_t to) const {
+  // A quarter of a second of the effect is plenty to find where it starts.
   const std::size_t length = std::min<std::size_t>(effect.size(), kFramesPerSecond / 4);
-  if (length == 0 || to <= from) return 0.0;
+  Match found;
+  if (length == 0 || to <= from) return found;
   const std::int64_t lags = (to - from) / kBytesPerFrame;
-  const std::vector<double> mix = Mono(from, lags + static_cast<std::int64_t>(length));
-  if (mix.size() < length) return 0.0;
+  const std::vector<double> mix = Mono(from, lags + static_cast<std::int64_t>(effect.size()));
+  if (mix.size() < length) return found;
 
   double effectEnergy = 0.0;
   for (std::size_t n = 0; n < length; ++n) effectEnergy += effect[n] * effect[n];
   double mixEnergy = 0.0;  // over the stretch the effect is laid against
   for (std::size_t n = 0; n < length; ++n) mixEnergy += mix[n] * mix[n];
 
-  double best = 0.0;
+  std::size_t onset = 0;
   const std::size_t last = std::min(mix.size() - length, static_cast<std::size_t>(lags));
   for (std::size_t lag = 0;; ++lag) {
     if (mixEnergy > 0.0 && effectEnergy > 0.0) {
       double product = 0.0;
       for (std::size_t n = 0; n < length; ++n) product += mix[lag + n] * effect[n];
-      best = std::max(best, product / std::sqrt(mixEnergy * effectEnergy));
+      const double correlation = product / std::sqrt(mixEnergy * effectEnergy);
+      if (correlation > found.correlation) {
+        found.correlation = correlation;
+        onset = lag;
+      }
     }
     if (lag == last) break;
     mixEnergy += mix[lag + length] * mix[lag + length] - mix[lag] * mix[lag];
   }
-  return best;
+  found.onset = from + static_cast<std::int64_t>(onset) * kBytesPerFrame;
+
+  // The correlation depends on how loud everything else is; the fit of the
+  // whole effect at its onset does not: the mixer adds the effect's samples
+  // at one gain, and the tune and other effects, unrelated to its waveform,
+  // add little either way over its full length.
+  double product = 0.0, energy = 0.0;
+  for (std::size_t n = 0; n < effect.size() && onset + n < mix.size(); ++n) {
+    product += mix[onset + n] * effect[n];
+    energy += effect[n] * effect[n];
+  }
+  found.gain = energy > 0.0 ? product / energy : 0.0;
+  return found;
 }
 
 std::vector<double> ReadEffect(const std::string& path) {

@@ -35,12 +35,21 @@ class AudioCapture {
   // The level of the sound between two marks; all zero for an empty stretch.
   Level Measure(std::int64_t from, std::int64_t to) const;
 
-  // How clearly `effect` (samples of one channel at the same rate) sounds in
-  // the mix starting somewhere between the two marks: the best normalised
-  // correlation of its opening with the mix, 1 for the effect alone and near
-  // 0 where it is not playing. The mixer adds effects sample for sample at a
-  // fixed gain, so an effect that plays stands out over the tune.
-  double Presence(const std::vector<double>& effect, std::int64_t from, std::int64_t to) const;
+  // Where `effect` (samples of one channel at the same rate) starts in the mix
+  // between the two marks, and how it stands there.
+  struct Match {
+    std::int64_t onset = 0;    // the mark where its opening matches the mix best
+    double correlation = 0.0;  // of its opening with the mix there: 1 alone, near 0 where it is not playing
+    double gain = 0.0;         // the factor that best fits the whole effect to the mix there
+  };
+  Match Find(const std::vector<double>& effect, std::int64_t from, std::int64_t to) const;
+
+  // How clearly `effect` sounds in the mix starting somewhere between the two
+  // marks: Find's correlation. It falls as the tune and other effects grow
+  // louder around it.
+  double Presence(const std::vector<double>& effect, std::int64_t from, std::int64_t to) const {
+    return Find(effect, from, to).correlation;
+  }
 
  private:
   // Both channels averaged, from `from` for `frames` frames (fewer if the

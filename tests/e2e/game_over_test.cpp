@@ -70,11 +70,15 @@ TEST_F(LostGame, LeavesItsScoreInTheRecordFileAndShowsTheGameOverScreen) {
   EXPECT_GT(CaptionMatch(over, ThousandsOfProgress(2)), 0.95);
   // The second stage rise at 2000 turned the sky to evening.
   EXPECT_GT(ShareOf(over, {0, 24, 640, 260}, kEveningSky, kTolerance), 0.5);
-  ASSERT_TRUE(sound.WaitFor(AudioCapture::After(fell, 1.0), 30s));
-  EXPECT_GT(sound.Presence(GameEffect("puu46.wav"), AudioCapture::After(fell, -0.5),
-                           AudioCapture::After(fell, 0.5)),
-            kPlaying)
-      << "the sound of the last life lost";
+  // The jingle starts with the sound of the last life and is as loud, so how
+  // well the sound's opening correlates with the mix depends on the moment;
+  // the whole sound fitted at its onset shows it at the mixer's gain.
+  const std::vector<double> lastLife = GameEffect("puu46.wav");
+  ASSERT_TRUE(sound.WaitFor(AudioCapture::After(fell, 1.0 + static_cast<double>(lastLife.size()) / AudioCapture::kFramesPerSecond), 30s));
+  const AudioCapture::Match heard =
+      sound.Find(lastLife, AudioCapture::After(fell, -0.5), AudioCapture::After(fell, 0.5));
+  EXPECT_NEAR(heard.gain, kEffectGain, kEffectGain / 3)
+      << "the sound of the last life lost, best matched " << (heard.onset - fell) / 4 << " audio frames from the fall";
 
   // Z leaves the game-over screen for the title; the record stays as it is.
   HoldUntil(

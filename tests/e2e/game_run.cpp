@@ -1,8 +1,5 @@
 #include "e2e/game_run.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -51,22 +48,18 @@ void GameRun::SetUp() {
 
   std::vector<std::string> environment = GameEnvironment(x.name(), sound.path());
   environment.push_back("XDG_CONFIG_HOME=" + (scratch.path() / "config").string());
-  game = gameprocess::Start(CORVANET_GAME_PATH, folder_, environment, GameArguments(), "",
-                            scratch.File("stderr.txt"));
-  ASSERT_GT(game.pid, 0) << "the game did not start";
+  std::vector<std::string> argv = {CORVANET_GAME_PATH};
+  const std::vector<std::string> arguments = GameArguments();
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  game = testsupport::Start(argv, {.folder = folder_, .environment = environment,
+                                   .errors = scratch.File("stderr.txt")});
+  ASSERT_TRUE(game.Started()) << "the game did not start";
   // Generous: on a loaded machine the first window can take a while.
   window = x.WaitForWindow(kCaption, 60s);
   ASSERT_NE(window, 0u) << "no window captioned " << kCaption;
   // Keys go to the window in focus; without a window manager nobody else
   // would give it the focus.
   ASSERT_TRUE(x.Focus(window)) << "the window did not take the keyboard focus";
-}
-
-void GameRun::TearDown() {
-  if (!ended_ && game.pid > 0 && gameprocess::WaitForExit(game, 0ms) == -1) {
-    kill(game.pid, SIGKILL);
-    waitpid(game.pid, nullptr, 0);
-  }
 }
 
 Image GameRun::Shot() const {
@@ -122,10 +115,7 @@ int GameRun::HoldUntilEnd(const std::vector<std::string>& keys, std::chrono::mil
   return code;
 }
 
-int GameRun::ExitCode(std::chrono::milliseconds limit) {
-  ended_ = true;
-  return gameprocess::EndOrKill(game, limit);
-}
+int GameRun::ExitCode(std::chrono::milliseconds limit) { return game.EndOrKill(limit); }
 
 void GameRun::WaitForTitle() {
   bool shown = false;

@@ -14,8 +14,8 @@
 #include "e2e/audio_capture.h"
 #include "e2e/picture.h"
 #include "e2e/x_server.h"
-#include "process/game_process.h"
 #include "record_text.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace e2e {
@@ -33,6 +33,12 @@ inline constexpr int kSilentPeak = 16;
 inline constexpr double kAudibleRms = 200.0;
 inline constexpr double kPlaying = 0.4;
 inline constexpr double kNotPlaying = 0.25;
+// The gain at which the mixer adds an effect's samples at the player's full
+// effects level: the game's effect volume (128 of 255, 2.99 dB down: 91 of
+// the mixer's 128) on the effects' half-level side of the mix (64 of 128).
+// Where the effect does not play, the best fit of its waveform stays under a
+// tenth of that.
+inline constexpr double kEffectGain = 91.0 / 128.0 * 64.0 / 128.0;
 
 // The samples of one of the game's sound effects, by file name.
 std::vector<double> GameEffect(const std::string& name);
@@ -48,7 +54,6 @@ class GameRun : public ::testing::Test {
   // What the game is started with after its name.
   virtual std::vector<std::string> GameArguments() const { return {}; }
   void SetUp() override;
-  void TearDown() override;
 
   // A screenshot the test cannot go on without.
   Image Shot() const;
@@ -96,12 +101,11 @@ class GameRun : public ::testing::Test {
   testsupport::TempDir scratch;
   XServer x;
   AudioCapture sound;
-  gameprocess::Game game;
+  testsupport::Child game;
   WindowId window = 0;
 
  private:
   std::filesystem::path folder_;
-  bool ended_ = false;
 };
 
 }  // namespace e2e

@@ -18,8 +18,13 @@ namespace fs = std::filesystem;
 // its centre.
 constexpr Box kAngelRow{-16, kAngelStartY - 8, 641, 17};
 
+// Only the tile's left half is looked for: the angel's centre may reach the
+// screen's right edge (a busy machine can leave Right held that long), and
+// the half right of it is then off the screen.
+Image LeftHalf(const Image& tile) { return tile.Cut(0, 0, tile.width / 2, tile.height); }
+
 Found FlyingAngel(const Image& screen, const Box& area = kAngelRow) {
-  return FindAngel(screen, Scenery::Get().AngelTile(0), area);
+  return FindAngel(screen, LeftHalf(Scenery::Get().AngelTile(0)), area);
 }
 
 bool HeartsShown(const Image& screen, int count) {
@@ -56,12 +61,16 @@ TEST_F(PlayerSession, PlaysFromTheTitleThroughAPauseBackToTheTitleAndEndsOnEscap
       {"z"}, [](const Image& s) { return TitleMatch(s) < 0.5; }, shown);
   ASSERT_TRUE(shown) << "Z did not start a game";
   const Box start{kAngelStartX - 2, kAngelStartY - 2, 5, 5};
-  const Image play =
-      WaitForScreen([&](const Image& s) { return FlyingAngel(s, start).match > 0.85; }, shown);
-  ASSERT_TRUE(shown) << "after Z no angel stands at (80, 240)";
+  // One screen must show it all: on a busy machine a screenshot can catch
+  // the window half redrawn, the title's frame above and play's below.
+  WaitForScreen(
+      [&](const Image& s) {
+        return FlyingAngel(s, start).match > 0.85 && HeartsShown(s, 2) &&
+               CaptionMatch(s, kScoreCaption) > 0.95;
+      },
+      shown);
+  ASSERT_TRUE(shown) << "after Z no angel stands at (80, 240) with two spare lives and the score";
   const std::int64_t playing = sound.Mark();
-  EXPECT_TRUE(HeartsShown(play, 2));
-  EXPECT_GT(CaptionMatch(play, kScoreCaption), 0.95);
 
   // Right flies right, level; letting go stops the angel.
   HoldUntil(
@@ -80,7 +89,9 @@ TEST_F(PlayerSession, PlaysFromTheTitleThroughAPauseBackToTheTitleAndEndsOnEscap
         rest = now;
         return still;
       },
-      shown);
+      // Two shots in a row must find it whole: generous, as a busy machine
+      // takes its time over each, and a wave may pass in front of it.
+      shown, 60s);
   ASSERT_TRUE(shown) << "the angel did not come to rest after Right was let go";
   EXPECT_EQ(rest.y, kAngelStartY) << "flying right keeps the height";
   EXPECT_GE(rest.x, kAngelStartX + 48);
@@ -88,7 +99,7 @@ TEST_F(PlayerSession, PlaysFromTheTitleThroughAPauseBackToTheTitleAndEndsOnEscap
   // Holding Z charges; the red flash shows the longest charge, and releasing
   // then fires the row of arrows with its own sound.
   ASSERT_TRUE(x.KeysDown({"z"}));
-  const Image red = Scenery::Get().AngelTile(4).Tinted(255, 0, 0);
+  const Image red = LeftHalf(Scenery::Get().AngelTile(4).Tinted(255, 0, 0));
   const Image flash = WaitForScreen(
       [&](const Image& s) {
         return FindAngel(s, red, {rest.x - 2, rest.y - 2, 5, 5}).match > 0.85;

@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 // The first of the four progress digits.
 std::vector<PlacedGlyph> ThousandsOfProgress(int thousands) { return {{7 + thousands, 576, 0}}; }
 
-// The share of pixels of the box that are the same in both screens.
-double SameShare(const Image& a, const Image& b, int x, int y, int w, int h) {
-  int same = 0;
-  for (int row = y; row < y + h; ++row) {
-    for (int column = x; column < x + w; ++column) same += a.At(column, row) == b.At(column, row);
-  }
-  return static_cast<double>(same) / (w * h);
-}
-
 // Every file the game keeps, by name: its bytes and its modification time.
 std::map<std::string, std::pair<std::string, long long>> Kept(const fs::path& folder) {
   std::map<std::string, std::pair<std::string, long long>> kept;
@@ -72,10 +63,10 @@ TEST_F(WatchedReplay, PlaysTheBestGameToTheSameGameOverScreenAndWritesNothing) {
   ASSERT_TRUE(fs::exists(Folder() / "replays/best.replay"));
   const auto kept = Kept(Folder());
 
-  gameprocess::Game watch =
-      gameprocess::Start(CORVANET_GAME_PATH, Folder(), GameEnvironment(x.name(), scratch.File("watch.raw")),
-                         {"--replay", "replays/best.replay"});
-  ASSERT_GT(watch.pid, 0);
+  testsupport::Child watch = testsupport::Start(
+      {CORVANET_GAME_PATH, "--replay", "replays/best.replay"},
+      {.folder = Folder(), .environment = GameEnvironment(x.name(), scratch.File("watch.raw"))});
+  ASSERT_TRUE(watch.Started());
   const WindowId watched = x.WaitForWindow(kCaption, 60s);
   ASSERT_NE(watched, 0u) << "no window for the replay";
   ASSERT_TRUE(x.Focus(watched));
@@ -89,13 +80,18 @@ TEST_F(WatchedReplay, PlaysTheBestGameToTheSameGameOverScreenAndWritesNothing) {
 
   EXPECT_GT(CaptionMatch(again, ScoreDigits(0)), 0.95) << "the score the record holds";
   EXPECT_GT(CaptionMatch(again, ThousandsOfProgress(2)), 0.95);
-  // The score and progress digits on the sky of their stage, pixel for
-  // pixel: the state at the end is the one the game reached.
-  EXPECT_GT(SameShare(over, again, 0, 0, 640, 16), 0.99) << "the HUD's top line";
+  // The score and every progress digit, read from the HUD, on the sky of
+  // their stage: the state at the end is the one the game reached. (Bullets
+  // still fly on the game-over screen, so the two shots differ between the
+  // glyphs.)
+  ASSERT_NE(ShownProgress(over), -1) << "no progress readable at the game's end";
+  EXPECT_EQ(ShownProgress(again), ShownProgress(over));
+  EXPECT_EQ(ShownScore(again), ShownScore(over));
+  EXPECT_GT(ShareOf(again, {0, 24, 640, 260}, kEveningSky, kTolerance), 0.5);
 
   // Escape stops watching; nothing the game keeps has changed.
   EXPECT_TRUE(x.KeysDown({"Escape"}));
-  EXPECT_EQ(gameprocess::EndOrKill(watch, 20s), 0);
+  EXPECT_EQ(watch.EndOrKill(20s), 0);
   x.KeysUp({"Escape"});
   EXPECT_EQ(Kept(Folder()), kept);
 }

@@ -32,6 +32,33 @@ std::vector<PlacedGlyph> Digits(int value, int count, int x0) {
 std::vector<PlacedGlyph> ScoreDigits(int value) { return Digits(value, 7, 96); }
 std::vector<PlacedGlyph> ProgressDigits(int value) { return Digits(value, 4, 576); }
 
+namespace {
+
+// The glyphs' keyed-out pixels show whatever flies behind the HUD; only the
+// drawn ones are read.
+int ShownNumber(const Image& screen, int count, int x0) {
+  int value = 0;
+  for (int i = 0; i < count; ++i) {
+    int best = -1;
+    double bestMatch = 0.95;
+    for (int digit = 0; digit < 10; ++digit) {
+      const double match = SpriteMatch(screen, Scenery::Get().Glyph(7 + digit), x0 + 16 * i, 0, kTolerance);
+      if (match > bestMatch) {
+        best = digit;
+        bestMatch = match;
+      }
+    }
+    if (best < 0) return -1;
+    value = value * 10 + best;
+  }
+  return value;
+}
+
+}  // namespace
+
+int ShownScore(const Image& screen) { return ShownNumber(screen, 7, 96); }
+int ShownProgress(const Image& screen) { return ShownNumber(screen, 4, 576); }
+
 const Scenery& Scenery::Get() {
   static const Scenery scenery = [] {
     const std::string data = CORVANET_SOURCE_DIR "/data/";
@@ -40,6 +67,7 @@ const Scenery& Scenery::Get() {
     s.angel = ReadBmp(data + "angel.bmp");
     s.heart = ReadBmp(data + "heart.bmp");
     s.title = ReadBmp(data + "title_rx.bmp");
+    s.indicator = ReadBmp(data + "indicator.bmp");
     return s;
   }();
   return scenery;
@@ -47,7 +75,8 @@ const Scenery& Scenery::Get() {
 
 bool Scenery::Loaded() const {
   return characters.width == 96 && characters.height == 128 && angel.width == 192 &&
-         angel.height == 32 && !heart.Empty() && !title.Empty();
+         angel.height == 32 && !heart.Empty() && !title.Empty() &&
+         indicator.width == 80 && indicator.height == 16;
 }
 
 Image Scenery::Glyph(int number) const {
@@ -67,6 +96,31 @@ double CaptionMatch(const Image& screen, const std::vector<PlacedGlyph>& glyphs)
 
 double TitleMatch(const Image& screen) {
   return SpriteMatch(screen, Scenery::Get().title, kTitleX, kTitleY, kTolerance);
+}
+
+namespace {
+
+// One of the indicator's tiles as the game draws it, at twice its size.
+Image IndicatorTile(int tile) {
+  const Image small = Scenery::Get().indicator.Cut(16 * tile, 0, 16, 16);
+  Image doubled{32, 32, {}};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) doubled.pixels.push_back(small.At(x / 2, y / 2));
+  }
+  return doubled;
+}
+
+}  // namespace
+
+double IndicatorMatch(const Image& screen, bool muted) {
+  // The panel's first tile at (216, 24); the bar's steps 17 pixels apart from
+  // 40 pixels right of it, each over the one before, so only the last shows
+  // whole.
+  constexpr int kSpeaker = 0, kCross = 2, kLit = 3, kUnlit = 4;
+  constexpr int kTileX = 216, kTileY = 24, kLastStepX = kTileX + 40 + 9 * 17;
+  const double mark = SpriteMatch(screen, IndicatorTile(muted ? kCross : kSpeaker), kTileX, kTileY, kTolerance);
+  const double bar = SpriteMatch(screen, IndicatorTile(muted ? kUnlit : kLit), kLastStepX, kTileY, kTolerance);
+  return std::min(mark, bar);
 }
 
 Found FindAngel(const Image& screen, const Image& tile, const Box& area) {

@@ -36,6 +36,10 @@ extern const std::vector<PlacedGlyph> kGameOverCaption;
 // right, showing `value`.
 std::vector<PlacedGlyph> ScoreDigits(int value);
 std::vector<PlacedGlyph> ProgressDigits(int value);
+// The number the score's (or progress's) digits show, each place read as the
+// digit glyph that matches best; -1 when a place shows no digit clearly.
+int ShownScore(const Image& screen);
+int ShownProgress(const Image& screen);
 
 // The game's pictures, read once from the data folder of the source tree.
 struct Scenery {
@@ -46,6 +50,7 @@ struct Scenery {
   Image angel;       // 6 tiles of 32 x 32 in a row
   Image heart;
   Image title;
+  Image indicator;   // the sound keys' 5 tiles of 16 x 16 in a row
 
   Image Glyph(int number) const;
   Image AngelTile(int tile) const;
@@ -57,6 +62,11 @@ double CaptionMatch(const Image& screen, const std::vector<PlacedGlyph>& glyphs)
 
 // How much of the title picture stands at its place.
 double TitleMatch(const Image& screen);
+
+// How well the sound keys' indicator over the top of the frame shows the
+// effects' speaker muted (crossed out, no step of the level bar lit) or, with
+// `muted` false, at full level (not crossed out, every step lit).
+double IndicatorMatch(const Image& screen, bool muted);
 
 // Where the angel's `tile` (drawn through the tint, if any) shows best with
 // its top-left corner inside `area`.

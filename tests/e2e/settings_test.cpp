@@ -35,7 +35,12 @@ TEST_F(SoundKeys, MSilencesTheGameAndBringsItBackAndTheLastChangeIsSaved) {
   ASSERT_GT(sound.Measure(playing, AudioCapture::After(playing, 1.0)).medianWindowRms, kAudibleRms)
       << "the tune is not heard in play";
 
+  // The sound is judged from the first frame that shows the key taken, not
+  // from the tap: on a busy machine the game may take its time to read the
+  // key, and the sound mixed until then is rightly heard.
   ASSERT_TRUE(x.Tap("m"));
+  WaitForScreen([](const Image& s) { return IndicatorMatch(s, true) > 0.95; }, shown);
+  ASSERT_TRUE(shown) << "M did not show the muted speaker";
   // The tune's reverberation dies away within the first second.
   const std::int64_t muted = AudioCapture::After(sound.Mark(), 1.0);
   ASSERT_TRUE(sound.WaitFor(AudioCapture::After(muted, 1.0), 30s));
@@ -43,6 +48,8 @@ TEST_F(SoundKeys, MSilencesTheGameAndBringsItBackAndTheLastChangeIsSaved) {
       << "the game is heard after M";
 
   ASSERT_TRUE(x.Tap("m"));
+  WaitForScreen([](const Image& s) { return IndicatorMatch(s, false) > 0.95; }, shown);
+  ASSERT_TRUE(shown) << "a second M did not show the speaker at full level";
   const std::int64_t back = AudioCapture::After(sound.Mark(), 0.3);
   ASSERT_TRUE(sound.WaitFor(AudioCapture::After(back, 1.0), 30s));
   EXPECT_GT(sound.Measure(back, AudioCapture::After(back, 1.0)).medianWindowRms, kAudibleRms)

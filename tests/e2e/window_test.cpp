@@ -148,10 +148,11 @@ TEST(GoneDisplay, StartedOnADisplayThatNoLongerAnswersTheGameEndsWithMinusOne) {
   ASSERT_TRUE(gone.Running()) << "Xvfb did not start";
   gone.Stop();
   testsupport::TempDir folder;
-  const gameprocess::Game game =
-      gameprocess::Start(folder.path(), GameEnvironment(gone.name(), folder.File("sound.raw")));
-  ASSERT_GT(game.pid, 0);
-  EXPECT_EQ(gameprocess::EndOrKill(game, 30s), 255);
+  testsupport::Child game = testsupport::Start(
+      {CORVANET_GAME_PATH},
+      {.folder = folder.path(), .environment = GameEnvironment(gone.name(), folder.File("sound.raw"))});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.EndOrKill(30s), 255);
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 // import for screenshots.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "e2e/picture.h"
+#include "support/xvfb.h"
 
 namespace e2e {
 
@@ -20,7 +19,7 @@ inline constexpr const char* kImport = "/usr/bin/import";
 // Empty when every tool is there; otherwise which are missing and how to get them.
 std::string MissingTools();
 
-using WindowId = unsigned long;
+using testsupport::WindowId;
 
 class XServer {
  public:
@@ -30,11 +29,11 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
-  bool Running() const { return !name_.empty(); }
+  bool Running() const { return server_.Running(); }
   // ":N".
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return server_.name(); }
   // Ends the server; its display number then leads nowhere.
-  void Stop();
+  void Stop() { server_.Stop(); }
 
   // The shown window whose caption is exactly `caption`, waited for up to
   // `limit` (xdotool search --sync); 0 if none came.
@@ -67,8 +66,7 @@ class XServer {
   int Xdotool(const std::vector<std::string>& arguments, std::string* output = nullptr,
               std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
-  pid_t pid_ = -1;
-  std::string name_;
+  testsupport::Xvfb server_;
   std::string shotPath_;
 };
 

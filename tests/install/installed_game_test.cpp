@@ -13,6 +13,7 @@
 #include "e2e/game_run.h"
 #include "e2e/screen_checks.h"
 #include "install/installed_run.h"
+#include "support/child_process.h"
 
 namespace install {
 namespace {
@@ -75,6 +76,26 @@ TEST_P(InstalledGame, DrawsItsTitleFromAnEmptyFolderAndKeepsTheRecordInThePlayer
                                    "corvanet/replays/best.replay", "corvanet/replays/last.replay"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(Contents(run.dataHome), kept);
+
+  // The replay checker the manual page names is installed beside the game
+  // and accepts the replay the game kept, and refuses it with a score that
+  // game did not reach.
+  const fs::path best = folder / "replays/best.replay";
+  std::string replay = ReadBytes(best);
+  const std::string score = "\n# score 0\n";
+  ASSERT_NE(replay.find(score), std::string::npos) << replay.substr(0, 200);
+  const fs::path altered = run.scratch.path() / "altered.replay";
+  std::ofstream(altered, std::ios::binary) << replay.replace(replay.find(score), score.size(), "\n# score 10\n");
+  struct Verdict {
+    fs::path replay;
+    int code;
+  };
+  for (const Verdict& verdict : {Verdict{best, 0}, Verdict{altered, 1}}) {
+    std::string said;
+    EXPECT_EQ(testsupport::Run({GetParam().checker, "--replay", verdict.replay.string(), "--verify"}, {}, 120s, &said),
+              verdict.code)
+        << verdict.replay << ": " << said;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Installs, InstalledGame, ::testing::Values(Staged(), Unpacked()),

@@ -1,8 +1,5 @@
 #include "install/installed_run.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <thread>
 
@@ -15,24 +12,17 @@ namespace fs = std::filesystem;
 
 Install Staged() {
   return {"staged", CORVANET_STAGED_PREFIX "/games/corvanet",
-          CORVANET_STAGED_PREFIX "/share/games/corvanet/data"};
+          CORVANET_STAGED_PREFIX "/share/games/corvanet/data", CORVANET_STAGED_PREFIX "/games/corvanet-sim"};
 }
 Install Unpacked() {
   return {"unpacked", CORVANET_UNPACKED_PREFIX "/games/corvanet",
-          CORVANET_UNPACKED_PREFIX "/share/games/corvanet/data"};
+          CORVANET_UNPACKED_PREFIX "/share/games/corvanet/data", CORVANET_UNPACKED_PREFIX "/games/corvanet-sim"};
 }
-Install BuildTree() { return {"build", CORVANET_GAME_PATH, ""}; }
+Install BuildTree() { return {"build", CORVANET_GAME_PATH, "", ""}; }
 
 InstalledRun::InstalledRun() {
   fs::create_directory(home);
   fs::create_directory(work);
-}
-
-InstalledRun::~InstalledRun() {
-  if (!ended_ && game.pid > 0 && gameprocess::WaitForExit(game, 0ms) == -1) {
-    kill(game.pid, SIGKILL);
-    waitpid(game.pid, nullptr, 0);
-  }
 }
 
 bool InstalledRun::Start(const std::string& program) {
@@ -41,11 +31,13 @@ bool InstalledRun::Start(const std::string& program) {
   EXPECT_TRUE(x.Running()) << "Xvfb did not start";
   EXPECT_TRUE(fs::exists(program)) << program << " is not there";
   if (!missing.empty() || !x.Running() || !fs::exists(program)) return false;
-  game = gameprocess::Start(program, work,
-                            {"DISPLAY=" + x.name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
-                             "HOME=" + home.string(), "XDG_DATA_HOME=" + dataHome.string()});
-  EXPECT_GT(game.pid, 0) << "the game did not start";
-  if (game.pid <= 0) return false;
+  game = testsupport::Start({program}, {.folder = work,
+                                        .environment = {"DISPLAY=" + x.name(), "WAYLAND_DISPLAY",
+                                                        "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
+                                                        "HOME=" + home.string(),
+                                                        "XDG_DATA_HOME=" + dataHome.string()}});
+  EXPECT_TRUE(game.Started()) << "the game did not start";
+  if (!game.Started()) return false;
   const e2e::WindowId window = x.WaitForWindow(e2e::kCaption, 60s);
   EXPECT_NE(window, 0u) << "no window captioned " << e2e::kCaption;
   // Without a window manager nobody else would give the window the keyboard.
@@ -67,8 +59,7 @@ e2e::Image InstalledRun::WaitForScreen(const std::function<bool(const e2e::Image
 
 int InstalledRun::HoldUntilEnd(const std::vector<std::string>& keys, std::chrono::milliseconds limit) {
   EXPECT_TRUE(x.KeysDown(keys)) << "xdotool could not press the keys";
-  ended_ = true;
-  const int code = gameprocess::EndOrKill(game, limit);
+  const int code = game.EndOrKill(limit);
   x.KeysUp(keys);
   return code;
 }

@@ -14,7 +14,7 @@
 
 #include "e2e/picture.h"
 #include "e2e/x_server.h"
-#include "process/game_process.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace install {
@@ -23,7 +23,8 @@ namespace install {
 struct Install {
   const char* name;
   std::string program;
-  std::string data;  // empty: none beside the program
+  std::string data;     // empty: none beside the program
+  std::string checker;  // the replay checker, corvanet-sim; empty: none beside the program
 };
 Install Staged();    // cmake --install into a staging root
 Install Unpacked();  // the Debian package, unpacked
@@ -35,7 +36,6 @@ inline void PrintTo(const Install& install, std::ostream* out) { *out << install
 class InstalledRun {
  public:
   InstalledRun();
-  ~InstalledRun();
 
   // Starts `program` in the working folder; false (with a failure added)
   // when it did not start or no window came.
@@ -54,10 +54,7 @@ class InstalledRun {
   const std::filesystem::path dataHome = scratch.path() / "xdg-data";
   const std::filesystem::path work = scratch.path() / "work";
   e2e::XServer x;
-  gameprocess::Game game;
-
- private:
-  bool ended_ = false;
+  testsupport::Child game;
 };
 
 // The names in `folder`, sorted, with the folders below it as "a/b".

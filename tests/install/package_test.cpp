@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "e2e/tool_run.h"
 #include "install/installed_run.h"
+#include "support/child_process.h"
 
 namespace install {
 namespace {
@@ -27,6 +27,7 @@ const int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 std::set<std::string> ExpectedFiles() {
   std::set<std::string> files = {
       "games/corvanet",
+      "games/corvanet-sim",
       "share/applications/" + kId + ".desktop",
       "share/metainfo/" + kId + ".metainfo.xml",
       "share/icons/hicolor/scalable/apps/" + kId + ".svg",
@@ -54,7 +55,7 @@ std::set<std::string> FilesUnder(const fs::path& prefix) {
 
 // Runs a tool; its exit code, with what it printed in `output`.
 int Tool(const std::vector<std::string>& argv, std::string& output) {
-  return e2e::RunTool(argv, {"LC_ALL=C.UTF-8"}, 120s, &output);
+  return testsupport::Run(argv, {"LC_ALL=C.UTF-8"}, 120s, &output);
 }
 
 TEST(Package, HoldsExactlyTheInstalledFilesUnderUsr) {

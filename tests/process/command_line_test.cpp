@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "process/game_process.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -30,11 +30,15 @@ std::string Slurp(const std::string& path) {
 // leads nowhere would end a game that tried with 255, not 2.
 Outcome RunGame(const std::vector<std::string>& arguments) {
   testsupport::TempDir scratch;
-  const gameprocess::Game game = gameprocess::Start(
-      CORVANET_GAME_PATH, scratch.path(), {"DISPLAY=:9999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"},
-      arguments, scratch.File("out"), scratch.File("err"));
-  EXPECT_GT(game.pid, 0);
-  const int code = gameprocess::EndOrKill(game, 20s);
+  std::vector<std::string> argv = {CORVANET_GAME_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  testsupport::Child game = testsupport::Start(
+      argv, {.folder = scratch.path(),
+             .environment = {"DISPLAY=:9999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"},
+             .output = scratch.File("out"),
+             .errors = scratch.File("err")});
+  EXPECT_TRUE(game.Started());
+  const int code = game.EndOrKill(20s);
   return {code, Slurp(scratch.File("out")), Slurp(scratch.File("err"))};
 }
 

@@ -14,6 +14,7 @@
 
 #include "sim/game_events.h"
 #include "sim/sim_process.h"
+#include "support/fnv1a.h"
 
 namespace {
 
@@ -38,13 +39,9 @@ const std::string kBestHeader =
 const std::string kLastHeader =
     "# corvanet replay 1\n# game 1.03\n# seed 7\n# first frame 3046\n# frames 3110\n# score 0\n";
 
-// 64-bit FNV-1a, as the replay tests hash a --dump.
+// The header's hash as it should read: the tests' own FNV-1a of the --dump.
 std::string Fnv1aText(const std::string& bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
+  const std::uint64_t hash = testsupport::Fnv1a(bytes);
   char text[24];
   std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(hash));
   return text;

@@ -1,13 +1,11 @@
 #include "sim/sim_process.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/child_process.h"
 
 namespace simtest {
 namespace {
@@ -49,32 +47,14 @@ Outcome Sandbox::Run(const std::vector<std::string>& args, const std::string& in
   const std::filesystem::path err = root_.path() / "stderr";
   std::ofstream(in, std::ios::binary) << input;
 
-  std::vector<char*> argv;
-  std::string program = CORVANET_SIM_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    const int inFd = ::open(in.c_str(), O_RDONLY);
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work_.c_str()) != 0) ::_exit(126);
-    ::dup2(inFd, 0);
-    ::dup2(outFd, 1);
-    ::dup2(errFd, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  if (child < 0) throw std::runtime_error("fork failed");
-
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  std::vector<std::string> argv = {CORVANET_SIM_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  testsupport::Child child = testsupport::Start(
+      argv, {.folder = work_, .input = in.string(), .output = out.string(), .errors = err.string()});
+  if (!child.Started()) throw std::runtime_error("the simulator could not be started");
+  const int code = child.WaitForExit();
   Outcome outcome;
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.exitCode = code < 1000 ? code : -1;
   outcome.out = Slurp(out);
   outcome.err = Slurp(err);
   return outcome;

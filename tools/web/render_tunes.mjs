@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
 import { join, basename } from 'node:path';
 
-// The desktop's choice, best first (src/platform/sdl/sound.cpp).
+// The desktop's choice, best first (src/platform/sdl/tunes.cpp).
 const kSoundFonts = [
   '/usr/share/sounds/sf2/default-GM.sf2',
   '/usr/share/sounds/sf2/TimGM6mb.sf2',
@@ -91,8 +91,10 @@ function main() {
     const midi = join(dataDir, name);
     const ogg = basename(name, '.mid') + '.ogg';
     const wav = join(outDir, basename(name, '.mid') + '.wav');
-    // The desktop's mixer runs FluidSynth at 44.1 kHz with its gain at the
-    // music volume, full (1.0), not FluidSynth's own default of 0.2.
+    // FluidSynth at 44.1 kHz as on the desktop, at a gain of 1.0 rather than
+    // FluidSynth's own default of 0.2. The desktop's synthesiser runs at 1.2
+    // (kGain in src/platform/sdl/tunes.cpp), so these renders are a little
+    // quieter than the desktop's tunes.
     execFileSync('fluidsynth', ['-ni', '-q', '-r', '44100', '-g', '1.0', '-F', wav, soundFont, midi],
                  { stdio: 'ignore' });
     execFileSync('oggenc', ['-Q', '-q', '0', '-o', join(outDir, ogg), wav]);

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "process/game_process.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "x_display.h"
 
@@ -159,14 +159,6 @@ long PeakRssKb(pid_t pid) {
   return -1;
 }
 
-// Kills the game if a test stops early, so no game outlives its test.
-struct GameGuard {
-  gameprocess::Game game;
-  ~GameGuard() {
-    if (game.pid > 0) gameprocess::EndOrKill(game, 0ms);
-  }
-};
-
 void PrintTo(const DamageCase& c, std::ostream* out) {
   *out << (c.file.empty() ? "data/" : c.file) << " " << DamageName(c.damage);
 }
@@ -179,32 +171,32 @@ TEST_P(DamagedData, GameStartsPlaysAndEndsOnEscape) {
   damaged::XDisplay x;
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
 
-  GameGuard guard{gameprocess::Start(folder.path(), {"DISPLAY=" + x.Name(), "SDL_VIDEODRIVER",
-                                                     "SDL_AUDIODRIVER=dummy"})};
-  ASSERT_GT(guard.game.pid, 0);
+  testsupport::Child game = testsupport::Start(
+      {CORVANET_GAME_PATH},
+      {.folder = folder.path(), .environment = {"DISPLAY=" + x.Name(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"}});
+  ASSERT_TRUE(game.Started());
   ASSERT_TRUE(x.FocusWindow("Corvanet ver1.03", 30s))
-      << "no window; the game " << (gameprocess::WaitForExit(guard.game, 0ms) == -1 ? "runs" : "has ended");
+      << "no window; the game " << (game.WaitForExit(0ms) == -1 ? "runs" : "has ended");
 
   const auto end = std::chrono::steady_clock::now() + PlayTime();
   while (std::chrono::steady_clock::now() < end) {
     for (const Move& move : kRound) {
       x.Key(move.key, move.down);
-      const int code = gameprocess::WaitForExit(guard.game, std::chrono::milliseconds(move.thenMs));
+      const int code = game.WaitForExit(std::chrono::milliseconds(move.thenMs));
       ASSERT_EQ(code, -1) << "the game ended by itself with code " << code
                           << " (1000 and more: killed by signal code - 1000)";
     }
   }
   for (unsigned long key : {XK_z, XK_x, XK_Up, XK_Down, XK_Left, XK_Right}) x.Key(key, false);
 
-  const long peak = PeakRssKb(guard.game.pid);
+  const long peak = PeakRssKb(game.pid());
   RecordProperty("peak_rss_kb", static_cast<int>(peak));
   EXPECT_GT(peak, 0) << "no /proc status for the game";
   EXPECT_LE(peak, kMostPeakRssKb) << "KiB of peak memory";
 
   x.Key(XK_Escape, true);
-  const int code = gameprocess::EndOrKill(guard.game, 20s);
+  const int code = game.EndOrKill(20s);
   x.Key(XK_Escape, false);
-  guard.game.pid = -1;
   EXPECT_EQ(code, 0) << "-1: still running 20 s after Escape";
 }
 

@@ -3,28 +3,21 @@
 // by side and each game gets every key.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <string>
 
-// Xlib's headers define macros that collide with ordinary names, so only the
-// opaque pointer is named here.
-struct _XDisplay;
+#include "support/xvfb.h"
 
 namespace damaged {
 
 class XDisplay {
  public:
   // Starts Xvfb on a display number it picks itself and connects to it.
-  XDisplay();
-  ~XDisplay();
-  XDisplay(const XDisplay&) = delete;
-  XDisplay& operator=(const XDisplay&) = delete;
+  XDisplay() : connection_(server_.name()) {}
 
-  bool Ready() const { return display_ != nullptr; }
+  bool Ready() const { return connection_.Open(); }
   // ":N", for the game's DISPLAY.
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const { return server_.name(); }
 
   // Waits up to `limit` for a shown window with this caption and gives it the
   // keyboard; false if none shows.
@@ -34,9 +27,8 @@ class XDisplay {
   void Key(unsigned long keysym, bool down);
 
  private:
-  pid_t server_ = -1;
-  std::string name_;
-  _XDisplay* display_ = nullptr;
+  testsupport::Xvfb server_;
+  testsupport::XConnection connection_;
 };
 
 }  // namespace damaged

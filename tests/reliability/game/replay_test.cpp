@@ -18,6 +18,7 @@
 
 #include "record_text.h"
 #include "sim/sim_process.h"
+#include "support/fnv1a.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ const Replay kReplays[] = {
     {"every_band", 27, false, 0x594357f31ffac2b3, 0x9e97f06942afd58f},
     {"long_session", 22, false, 0x2e8013ab7408541d, 0x40e502a25b053db3},
 };
-
-// 64-bit FNV-1a: small, fixed, and the same on every machine.
-std::uint64_t Fnv1a(const std::string& bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 std::string Hex(std::uint64_t value) {
   char text[32];
@@ -93,8 +84,8 @@ TEST_P(Replays, GiveTheSameBytesEveryRunAndTheRecordedFinalState) {
   EXPECT_TRUE(first.events == second.events) << "the events differ between two runs";
   EXPECT_TRUE(first.record == second.record) << "the record files differ between two runs";
 
-  const std::uint64_t dumpHash = Fnv1a(first.dump);
-  const std::uint64_t eventsHash = Fnv1a(first.events);
+  const std::uint64_t dumpHash = testsupport::Fnv1a(first.dump);
+  const std::uint64_t eventsHash = testsupport::Fnv1a(first.events);
   const std::string now = "{\"" + std::string(replay.name) + "\", " + std::to_string(replay.seed) + ", " +
                           (replay.draws ? "true" : "false") + ", " + Hex(dumpHash) + ", " +
                           Hex(eventsHash) + "}";

@@ -14,7 +14,7 @@
 
 #include "draw_steps.h"
 #include "full_load.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_internal.h"
 #include "shell/run_frame.h"
 

@@ -1,7 +1,7 @@
 #include "typical_play.h"
 
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "shell/run_frame.h"
 
 namespace {

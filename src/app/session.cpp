@@ -1,6 +1,6 @@
 #include "app/session.h"
 
-#include "platform/platform.h"
+#include "platform/program.h"
 
 Session::Session() : state_(std::make_unique<GameState>()), assets_(std::make_unique<AssetTable>()) {}
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 
 namespace {
 

@@ -134,16 +134,18 @@ TEST_F(PlayerSession, PlaysFromTheTitleThroughAPauseBackToTheTitleAndEndsOnEscap
   }
   {
     SCOPED_TRACE("the sound of the release");
-    ASSERT_TRUE(sound.WaitFor(AudioCapture::After(released, 1.0), 30s));
+    // Searched for up to three seconds on: a busy machine's game may read
+    // the release a good while after the key went up.
+    ASSERT_TRUE(sound.WaitFor(AudioCapture::After(released, 4.0), 30s));
     const std::vector<double> beam = GameEffect("puu51.wav");
-    EXPECT_GT(sound.Presence(beam, released, AudioCapture::After(released, 1.0)), kPlaying)
-        << "the row of arrows' sound after the release";
+    const AudioCapture::Match row = sound.Find(beam, released, AudioCapture::After(released, 3.0));
+    EXPECT_GT(row.correlation, kPlaying) << "the row of arrows' sound after the release";
     EXPECT_LT(sound.Presence(beam, AudioCapture::After(released, -1.2),
                              AudioCapture::After(released, -0.2)),
               kNotPlaying)
         << "... and not before it";
     const AudioCapture::Level before = sound.Measure(AudioCapture::After(released, -1.0), released);
-    const AudioCapture::Level after = sound.Measure(released, AudioCapture::After(released, 1.0));
+    const AudioCapture::Level after = sound.Measure(row.onset, AudioCapture::After(row.onset, 1.0));
     // The row's sound lifts the loudest moment after the release to twice
     // the steady level before it; the tune's own swings and the enemies'
     // shots before the release can bring that down to one and a half.

@@ -1,6 +1,8 @@
 // A corvanet-board server of the test's own: a scratch database, a free port
 // on 127.0.0.1, stopped with the fixture; and a plain HTTP client that sends
-// exactly the bytes it is given.
+// exactly the bytes it is given. The database is an SQLite file, or, when
+// CORVANET_BOARD_TEST_STORE=postgresql, a fresh database made with createdb
+// on the PostgreSQL server the PG* variables name (as pg_virtualenv sets).
 #pragma once
 
 #include <sys/types.h>
@@ -33,6 +35,7 @@ class BoardServer {
 
  private:
   testsupport::TempDir folder_;
+  std::string database_;  // PostgreSQL: the scratch database, dropped with the server
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -175,6 +175,9 @@ class Verifiers {
       result.seconds = verdict.seconds;
       result.finished = std::time(nullptr);
       store_.FinishJob(job->id, result);
+      // One line per re-play, so that the log shows which worker did which run.
+      std::fprintf(stderr, "corvanet-board: re-played run %s: %s\n", job->id.c_str(),
+                   verdict.verified ? "verified" : verdict.reasonCode.c_str());
     }
   }
   static std::string HashText(std::uint64_t hash) {

@@ -59,7 +59,8 @@ Reply Exchange(int port, const std::string& raw) {
   return reply;
 }
 
-// Runs a PostgreSQL client program to its end; true when it succeeded.
+}  // namespace
+
 bool RunClient(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -72,6 +73,8 @@ bool RunClient(std::vector<std::string> args) {
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+namespace {
 
 // The store a server of this test run uses; for PostgreSQL a database of its own.
 std::string StoreUrl(const testsupport::TempDir& folder, std::string& database) {
@@ -86,7 +89,14 @@ std::string StoreUrl(const testsupport::TempDir& folder, std::string& database) 
 }  // namespace
 
 BoardServer::BoardServer(const std::vector<std::string>& extraArgs) {
-  const std::string url = StoreUrl(folder_, database_);
+  Start(StoreUrl(folder_, database_), extraArgs);
+}
+
+BoardServer::BoardServer(const std::string& dbUrl, const std::vector<std::string>& extraArgs) {
+  Start(dbUrl, extraArgs);
+}
+
+void BoardServer::Start(const std::string& url, const std::vector<std::string>& extraArgs) {
   // A port taken between choosing and binding makes the server exit: try another.
   for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
     const int port = FreePort();

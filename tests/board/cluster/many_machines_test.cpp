@@ -4,19 +4,19 @@
 // through either server is re-played exactly once, and a worker killed with
 // SIGKILL in the middle of a re-play loses nothing: once its lease ends,
 // another worker takes the run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +60,8 @@ pid_t StartWorker(const std::string& url, const char* lease, const std::string& 
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
+    // A test that dies leaves no worker polling a database gone with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(log, 2);
     execl(CORVANET_BOARD_PATH, CORVANET_BOARD_PATH, "work", "--db", url.c_str(), "--verifiers", "1", "--lease",

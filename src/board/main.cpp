@@ -1,6 +1,8 @@
 // corvanet-board: the score board. `serve` takes runs over HTTP, keeps them
-// in the store and verifies each by re-playing it in a child process; `check`
-// is that child (it reads one replay on standard input).
+// in the store and verifies each by re-playing it in a child process; `work`
+// only verifies, for boards whose store many machines share; `check` is the
+// re-play's child (it reads one replay on standard input).
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -29,7 +31,7 @@ constexpr const char* kUsage =
     "Usage: corvanet-board serve [options]\n"
     "Keeps a score board of runs proven by re-playing them with the game's code.\n"
     "\n"
-    "  --db URL               the store: sqlite:PATH (default sqlite:board.db)\n"
+    "  --db URL               the store: sqlite:PATH (default sqlite:board.db) or postgresql://...\n"
     "  --listen HOST:PORT     where to take HTTP (default 127.0.0.1:8019)\n"
     "  --web DIR              serve the web build in DIR at /play/\n"
     "  --verifiers N          re-plays at once (default 1; 0: only take and serve)\n"
@@ -46,6 +48,9 @@ constexpr const char* kUsage =
     "  --verify-memory MIB    address space of a re-play in MiB (default 1024; 0: no limit)\n"
     "  --lease S              seconds a verifier holds a run before another may take it (default 300)\n"
     "\n"
+    "corvanet-board work --db URL [--verifiers N] [--lease S] [--max-frames N] [--verify-cpu S]\n"
+    "                     [--verify-memory MIB]\n"
+    "  only verifies the store's queued runs (default 1 verifier), until SIGTERM or SIGINT\n"
     "corvanet-board check [--max-frames N]   re-play one replay from standard input\n";
 
 struct ServeOptions {
@@ -170,6 +175,9 @@ class Verifiers {
       result.seconds = verdict.seconds;
       result.finished = std::time(nullptr);
       store_.FinishJob(job->id, result);
+      // One line per re-play, so that the log shows which worker did which run.
+      std::fprintf(stderr, "corvanet-board: re-played run %s: %s\n", job->id.c_str(),
+                   verdict.verified ? "verified" : verdict.reasonCode.c_str());
     }
   }
   static std::string HashText(std::uint64_t hash) {
@@ -219,6 +227,47 @@ int RunServe(std::span<const char* const> args) {
   return 0;
 }
 
+// Verification only: no HTTP, the store shared with the `serve` instances.
+int RunWork(std::span<const char* const> args) {
+  ServeOptions options;
+  std::string error;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    const std::string_view flag = args[i];
+    if (flag != "--db" && flag != "--verifiers" && flag != "--lease" && flag != "--max-frames" &&
+        flag != "--verify-cpu" && flag != "--verify-memory") {
+      std::fprintf(stderr, "corvanet-board work: unknown option '%s'\n", args[i]);
+      return 2;
+    }
+  }
+  if (!ParseServe(args, options, error)) {
+    std::fprintf(stderr, "corvanet-board work: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.verifiers < 1) {
+    std::fprintf(stderr, "corvanet-board work: --verifiers must be at least 1\n");
+    return 2;
+  }
+  std::unique_ptr<Store> store = OpenStore(options.db, error);
+  if (!store) {
+    std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
+    return 1;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  // The stop signals are waited for here, not handled: every thread inherits
+  // them blocked, so the verifiers finish the run at hand before the exit.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  Verifiers verifiers(*store, options, OwnProgram());
+  verifiers.Start(options.verifiers);
+  std::fprintf(stderr, "corvanet-board: %d verifier(s) at work\n", options.verifiers);
+  int signalNumber = 0;
+  sigwait(&stop, &signalNumber);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,6 +278,7 @@ int main(int argc, char** argv) {
   }
   const std::string_view command = args[0];
   if (command == "serve") return RunServe(args.subspan(1));
+  if (command == "work") return RunWork(args.subspan(1));
   if (command == "check") {
     std::int64_t maxFrames = 5 * 60 * 60 * 60;
     if (args.size() == 3 && std::string_view(args[1]) == "--max-frames" && ParseDecimal(args[2], maxFrames)) {

@@ -323,9 +323,3 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& err
   if (!store->Migrate(error)) return nullptr;
   return store;
 }
-
-std::unique_ptr<Store> OpenStore(const std::string& url, std::string& error) {
-  if (url.starts_with("sqlite:") && url.size() > 7) return OpenSqliteStore(url.substr(7), error);
-  error = "--db: '" + url + "' is not a store this board has (expected sqlite:PATH)";
-  return nullptr;
-}

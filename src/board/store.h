@@ -102,6 +102,10 @@ class Store {
   virtual Metrics ReadMetrics() = 0;
 };
 
-// Opens the store named by `url` ("sqlite:PATH"), migrating its schema to
-// this version. nullptr with a message on failure.
+// Opens the store named by `url` ("sqlite:PATH", or "postgresql://…" as libpq
+// takes it), migrating its schema to this version. nullptr with a message on failure.
 std::unique_ptr<Store> OpenStore(const std::string& url, std::string& error);
+
+// The two stores OpenStore chooses from.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, std::string& error);

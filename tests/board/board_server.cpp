@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace boardtest {
@@ -60,11 +61,46 @@ Reply Exchange(int port, const std::string& raw) {
 
 }  // namespace
 
+bool RunClient(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+// The store a server of this test run uses; for PostgreSQL a database of its own.
+std::string StoreUrl(const testsupport::TempDir& folder, std::string& database) {
+  const char* store = std::getenv("CORVANET_BOARD_TEST_STORE");
+  if (store == nullptr || std::string(store) != "postgresql") return "sqlite:" + folder.File("board.db");
+  static int made = 0;
+  database = "corvanet_board_" + std::to_string(getpid()) + "_" + std::to_string(++made);
+  if (!RunClient({"createdb", database})) database.clear();
+  return "postgresql:///" + database;
+}
+
+}  // namespace
+
 BoardServer::BoardServer(const std::vector<std::string>& extraArgs) {
+  Start(StoreUrl(folder_, database_), extraArgs);
+}
+
+BoardServer::BoardServer(const std::string& dbUrl, const std::vector<std::string>& extraArgs) {
+  Start(dbUrl, extraArgs);
+}
+
+void BoardServer::Start(const std::string& url, const std::vector<std::string>& extraArgs) {
   // A port taken between choosing and binding makes the server exit: try another.
   for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
     const int port = FreePort();
-    std::vector<std::string> args = {CORVANET_BOARD_PATH, "serve", "--db", "sqlite:" + folder_.File("board.db"),
+    std::vector<std::string> args = {CORVANET_BOARD_PATH, "serve", "--db", url,
                                      "--listen", "127.0.0.1:" + std::to_string(port)};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
@@ -103,6 +139,7 @@ BoardServer::~BoardServer() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+  if (!database_.empty()) RunClient({"dropdb", "--if-exists", database_});
 }
 
 Reply BoardServer::Raw(const std::string& raw) const { return Exchange(port_, raw); }

@@ -1,6 +1,8 @@
 // A corvanet-board server of the test's own: a scratch database, a free port
 // on 127.0.0.1, stopped with the fixture; and a plain HTTP client that sends
-// exactly the bytes it is given.
+// exactly the bytes it is given. The database is an SQLite file, or, when
+// CORVANET_BOARD_TEST_STORE=postgresql, a fresh database made with createdb
+// on the PostgreSQL server the PG* variables name (as pg_virtualenv sets).
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +23,8 @@ struct Reply {
 class BoardServer {
  public:
   explicit BoardServer(const std::vector<std::string>& extraArgs = {});
+  // A server on the store at `dbUrl`, which the caller keeps.
+  BoardServer(const std::string& dbUrl, const std::vector<std::string>& extraArgs);
   ~BoardServer();
   BoardServer(const BoardServer&) = delete;
   BoardServer& operator=(const BoardServer&) = delete;
@@ -32,9 +36,15 @@ class BoardServer {
   Reply Send(const std::string& method, const std::string& target, const std::string& body) const;
 
  private:
+  void Start(const std::string& url, const std::vector<std::string>& extraArgs);
+
   testsupport::TempDir folder_;
+  std::string database_;  // PostgreSQL: the scratch database, dropped with the server
   pid_t pid_ = -1;
   int port_ = 0;
 };
+
+// Runs a program found on PATH (a PostgreSQL client) to its end; true when it succeeded.
+bool RunClient(std::vector<std::string> args);
 
 }  // namespace boardtest

@@ -4,8 +4,8 @@
 # http://localhost:8019/. Extra arguments go to `corvanet-board serve`.
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/setup.sh libsodium-dev libboost-dev libsqlite3-dev libicu-dev
-cmake -S . -B build-board -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANET_TESTS=OFF >/dev/null
-cmake --build build-board --target corvanet-board -j"$(nproc)"
+source scripts/setup.sh libboost-dev libsqlite3-dev libicu-dev libpqxx-dev
+cmake --preset board >/dev/null
+cmake --build --preset board -j"$(nproc)"
 [[ -f build-web/index.html ]] || ./web.sh
-exec ./build-board/corvanet-board serve --db sqlite:board.db --listen 127.0.0.1:8019 --web build-web "$@"
+exec ./build/corvanet-board serve --db sqlite:board.db --listen 127.0.0.1:8019 --web build-web "$@"

@@ -41,11 +41,23 @@ TEST_F(SoundKeys, MSilencesTheGameAndBringsItBackAndTheLastChangeIsSaved) {
   ASSERT_TRUE(x.Tap("m"));
   WaitForScreen([](const Image& s) { return IndicatorMatch(s, true) > 0.95; }, shown);
   ASSERT_TRUE(shown) << "M did not show the muted speaker";
-  // The tune's reverberation dies away within the first second.
-  const std::int64_t muted = AudioCapture::After(sound.Mark(), 1.0);
-  ASSERT_TRUE(sound.WaitFor(AudioCapture::After(muted, 1.0), 30s));
-  EXPECT_LE(sound.Measure(muted, AudioCapture::After(muted, 1.0)).peak, kSilentPeak)
-      << "the game is heard after M";
+  // The capture lags the game by what the audio thread has mixed but not yet
+  // written, which on a loaded machine can be more than a second: so the
+  // test looks for the silence within a few seconds of the indicator, and
+  // then for it to last. A playing tune is never silent for a whole second.
+  const std::int64_t shownMuted = sound.Mark();
+  const std::int64_t lastStart = AudioCapture::After(shownMuted, 8.0);
+  std::int64_t silentFrom = -1;
+  for (std::int64_t start = shownMuted; start <= lastStart && silentFrom < 0;
+       start = AudioCapture::After(start, 0.25)) {
+    ASSERT_TRUE(sound.WaitFor(AudioCapture::After(start, 1.0), 30s));
+    if (sound.Measure(start, AudioCapture::After(start, 1.0)).peak <= kSilentPeak) silentFrom = start;
+  }
+  ASSERT_GE(silentFrom, 0) << "the game is heard after M";
+  const std::int64_t stillMuted = AudioCapture::After(silentFrom, 1.0);
+  ASSERT_TRUE(sound.WaitFor(AudioCapture::After(stillMuted, 1.0), 30s));
+  EXPECT_LE(sound.Measure(stillMuted, AudioCapture::After(stillMuted, 1.0)).peak, kSilentPeak)
+      << "the game is heard again while muted";
 
   ASSERT_TRUE(x.Tap("m"));
   WaitForScreen([](const Image& s) { return IndicatorMatch(s, false) > 0.95; }, shown);

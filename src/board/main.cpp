@@ -201,18 +201,28 @@ std::string OwnProgram() {
   return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
-int RunServe(std::span<const char* const> args) {
-  ServeOptions options;
+// The options both commands share, then the store they name: 0, or the exit
+// code (2 for options, 1 for a store that cannot be opened), said on stderr.
+int OpenWithOptions(const char* command, std::span<const char* const> args, ServeOptions& options,
+                    std::unique_ptr<Store>& store) {
   std::string error;
   if (!ParseServe(args, options, error)) {
-    std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", command, error.c_str());
     return 2;
   }
-  std::unique_ptr<Store> store = OpenStore(options.db, error);
+  store = OpenStore(options.db, error);
   if (!store) {
     std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
     return 1;
   }
+  return 0;
+}
+
+int RunServe(std::span<const char* const> args) {
+  ServeOptions options;
+  std::unique_ptr<Store> store;
+  if (const int refused = OpenWithOptions("corvanet-board", args, options, store)) return refused;
+  std::string error;
   // A client gone mid-answer, or a re-play that died before reading its
   // replay, is an error code, not the end of the server.
   signal(SIGPIPE, SIG_IGN);
@@ -230,7 +240,6 @@ int RunServe(std::span<const char* const> args) {
 // Verification only: no HTTP, the store shared with the `serve` instances.
 int RunWork(std::span<const char* const> args) {
   ServeOptions options;
-  std::string error;
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string_view flag = args[i];
     if (flag != "--db" && flag != "--verifiers" && flag != "--lease" && flag != "--max-frames" &&
@@ -239,18 +248,11 @@ int RunWork(std::span<const char* const> args) {
       return 2;
     }
   }
-  if (!ParseServe(args, options, error)) {
-    std::fprintf(stderr, "corvanet-board work: %s\n", error.c_str());
-    return 2;
-  }
+  std::unique_ptr<Store> store;
+  if (const int refused = OpenWithOptions("corvanet-board work", args, options, store)) return refused;
   if (options.verifiers < 1) {
     std::fprintf(stderr, "corvanet-board work: --verifiers must be at least 1\n");
     return 2;
-  }
-  std::unique_ptr<Store> store = OpenStore(options.db, error);
-  if (!store) {
-    std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
-    return 1;
   }
   signal(SIGPIPE, SIG_IGN);
   // The stop signals are waited for here, not handled: every thread inherits

@@ -11,12 +11,21 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sstream>
 
 #include "board/replay_run.h"
 #include "replay/replay_verdict.h"
 
 namespace {
+
+// The child's exit status when an allocation fails: the memory limit is what
+// stopped it, and the server says so instead of calling it a crash.
+constexpr int kOutOfMemoryExit = 3;
+
+// The child's first act: an allocation refused under the memory limit ends
+// the re-play at once, whatever was asking.
+void OutOfMemory() { _exit(kOutOfMemoryExit); }
 
 // The first words of a mismatch, as a label for metrics.
 std::string ReasonCode(const std::string& mismatch) {
@@ -146,6 +155,10 @@ Verdict VerifyInChild(const std::string& program, const std::string& replayText,
   } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
     verdict = Rejected("cpu", "the re-play used more than " + std::to_string(limits.cpuSeconds) +
                                   " s of CPU time");
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryExit) {
+    verdict = Rejected("memory", limits.memoryMiB > 0 ? "the re-play needed more than " +
+                                                             std::to_string(limits.memoryMiB) + " MiB of memory"
+                                                       : std::string("the re-play ran out of memory"));
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     verdict = Rejected("crashed", "the re-play stopped without a verdict (out of memory or a fault)");
   } else {
@@ -156,6 +169,7 @@ Verdict VerifyInChild(const std::string& program, const std::string& replayText,
 }
 
 int RunCheckCommand(std::int64_t maxFrames) {
+  std::set_new_handler(OutOfMemory);
   const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   Replay replay;
   std::string error;

@@ -18,7 +18,7 @@ struct Verdict {
   int score = 0;                 // computed by the re-play, never the header's
   std::int64_t frames = 0;       // frames the re-play ran
   std::uint64_t stateHash = 0;   // StateHash of the re-play's final state
-  std::string reasonCode;        // rejected: a short word for metrics ("score", "cpu", ...)
+  std::string reasonCode;        // rejected: a short word for metrics ("score", "cpu", "memory", ...)
   std::string reason;            // rejected: one line for the player
   double seconds = 0;            // wall time of the whole verification
 };
@@ -29,5 +29,7 @@ Verdict VerifyInChild(const std::string& program, const std::string& replayText,
                       const VerifyLimits& limits);
 
 // The child's side: reads a replay from standard input, re-plays it and
-// writes one verdict line to standard output. Returns the exit status.
+// writes one verdict line to standard output. Returns the exit status; an
+// allocation refused under the memory limit exits at once with a status of
+// its own, which VerifyInChild reports as the reason "memory".
 int RunCheckCommand(std::int64_t maxFrames);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/board_server.h"
+#include "platform/platform.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
 #include "sim/sim_process.h"
@@ -88,6 +89,8 @@ std::string NameBody(const PlayerKey& key, const std::string& name) {
   return json{{"name", name}, {"signature", HexText(Sign(key, "corvanet-board name\n" + hex + "\n" + name))}}.dump();
 }
 
+// The memory a re-play may use in the limits test.
+constexpr const char* kVerifyMemoryMiB = "128";
 constexpr const char* kPlayerKey = "1111111111111111111111111111111111111111111111111111111111111111";
 // Nothing held after the start: the game is lost within a few thousand frames.
 const std::string kScript = "11 -\n1 Z\n6000 -\n";
@@ -282,6 +285,77 @@ TEST(BoardLimits, ARateOrAFullQueueRefusesWithRetryAfterAndStoresNothing) {
     EXPECT_EQ(reply.status, c.status) << reply.body;
     EXPECT_NE(reply.headers.find("Retry-After: "), std::string::npos) << reply.headers;
     EXPECT_EQ(board.Get("/api/v1/runs/" + DigestText(second)).status, 404) << "stored";
+  }
+}
+
+// The valid run with `runs` more runs of the script after it, signed again
+// by its key: a longer run than the header claims, refused by a full
+// re-play, unless a limit of the re-play's child stops it first.
+std::string Lengthened(const Replay& replay, const std::vector<ScriptRun>& runs) {
+  Replay longer = replay;
+  longer.script.runs.insert(longer.script.runs.end(), runs.begin(), runs.end());
+  return SignedReplayText(longer.header, longer.script, FixedKey(0x11));
+}
+
+// A re-play past its child's CPU time or memory is stopped at the limit: the
+// run is rejected with that limit as its reason, nothing of it is listed, and
+// the same server goes on to verify the next run under the same limits.
+TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServerGoesOn) {
+  const std::string valid = SimulatedRun(kPlayerKey, kScript);
+  const Replay replay = Parsed(valid);
+  // A million frames more of games started and lost: seconds of CPU time to
+  // re-play, several times the limit below.
+  std::vector<ScriptRun> games;
+  for (int game = 0; game < 200; ++game) {
+    games.push_back({1, {kPadZ, false, false}});
+    games.push_back({10, {}});
+    games.push_back({1, {kPadZ, false, false}});
+    games.push_back({4988, {}});
+  }
+  // Six million one-frame runs, 24 MB of text: reading and parsing them
+  // takes about 280 MiB of address space, twice the limit below, which is
+  // itself twice what the valid run takes (about 60 MiB, mostly libraries).
+  std::vector<ScriptRun> taps(6000000, ScriptRun{1, {}});
+  for (std::size_t i = 0; i < taps.size(); i += 2) taps[i].input.padBits = kPadZ;
+  const std::vector<std::string> open = {"--verifiers", "1", "--rate-address", "0", "--rate-key", "0"};
+  const struct {
+    const char* limit;
+    std::vector<std::string> flags;
+    std::string run;
+    const char* code;
+    std::string reason;
+  } cases[] = {
+      {"CPU time", {"--verify-cpu", "1"}, Lengthened(replay, games), "cpu",
+       "the re-play used more than 1 s of CPU time"},
+      {"memory",
+       {"--verify-memory", kVerifyMemoryMiB, "--max-frames", "7000000", "--body-limit", "33554432"},
+       Lengthened(replay, taps), "memory", "the re-play needed more than " + std::string(kVerifyMemoryMiB) +
+       " MiB of memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    std::vector<std::string> flags = open;
+    flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+    BoardServer board(flags);
+    ASSERT_TRUE(board.Running());
+    const Reply submitted = board.Send("POST", "/api/v1/runs", c.run);
+    ASSERT_EQ(submitted.status, 202) << submitted.body;
+    const json run = Verdict(board, Body(submitted)["id"]);
+    EXPECT_EQ(run["status"], "rejected") << run.dump();
+    EXPECT_EQ(run["score"], nullptr);
+    EXPECT_EQ(run.value("reason", ""), c.reason) << run.dump();
+    const std::string metrics = board.Get("/metrics").body;
+    EXPECT_NE(metrics.find("corvanet_board_runs_rejected_total{reason=\"" + std::string(c.code) + "\"} 1\n"),
+              std::string::npos)
+        << metrics;
+    EXPECT_EQ(Body(board.Get("/api/v1/board"))["runs"].size(), 0u);
+
+    const Reply next = board.Send("POST", "/api/v1/runs", valid);
+    ASSERT_EQ(next.status, 202) << next.body;
+    const json verified = Verdict(board, Body(next)["id"]);
+    EXPECT_EQ(verified["status"], "verified") << verified.dump();
+    EXPECT_EQ(verified["score"], replay.header.score);
+    EXPECT_EQ(board.Get("/healthz").status, 200);
   }
 }
 

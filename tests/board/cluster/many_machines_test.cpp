@@ -1,9 +1,9 @@
 // Many machines, simulated on one: two `serve` instances that only take and
 // serve, and three `work` processes, all on one PostgreSQL database (the one
-// the PG* variables name, as pg_virtualenv sets them). Every run submitted
-// through either server is re-played exactly once, and a worker killed with
-// SIGKILL in the middle of a re-play loses nothing: once its lease ends,
-// another worker takes the run.
+// the PG* variables name, as pg_virtualenv sets them). Every one of 300 runs
+// submitted through either server is re-played exactly once, and a worker
+// killed with SIGKILL in the middle of a re-play loses nothing: once its
+// lease ends, another worker takes the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,7 +31,9 @@ namespace {
 using boardtest::BoardServer;
 using nlohmann::json;
 
-constexpr int kRuns = 24;
+// The slow run and this many short ones: 300 runs in all, each a game lost
+// within a few thousand frames, so that all of them are re-played in seconds.
+constexpr int kRuns = 299;
 // The victim's lease, short so that the test waits little for it to end;
 // the other workers' long, so that no run of theirs is ever taken twice.
 constexpr const char* kVictimLease = "2";
@@ -41,7 +43,7 @@ constexpr const char* kWorkerLease = "600";
 // paused (cheap to record, but as long to re-play as any other frame).
 std::string SimulatedRun(int k, int pausedFrames) {
   char key[65];
-  std::snprintf(key, sizeof key, "%062d%02x", 1, k);
+  std::snprintf(key, sizeof key, "%060d%04x", 1, k);
   simtest::Sandbox box;
   box.Write("p.key", std::string(key) + "\n");
   chmod((box.Path() / "p.key").c_str(), 0600);
@@ -150,7 +152,7 @@ TEST(ManyMachines, EveryRunIsVerifiedOnceAndAKilledWorkersRunIsRedoneAfterItsLea
       workerLogs.push_back(logs.File("worker" + std::to_string(w) + ".log"));
       workers.push_back(StartWorker(url, kWorkerLease, workerLogs.back()));
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     while (Query(database, "SELECT count(*) FROM runs WHERE status = 'queued'") != "0" &&
            std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -167,7 +169,15 @@ TEST(ManyMachines, EveryRunIsVerifiedOnceAndAKilledWorkersRunIsRedoneAfterItsLea
       EXPECT_EQ(run.value("status", ""), "verified") << run.dump();
       EXPECT_EQ(run.value("score", -1), replay.header.score);
     }
-    EXPECT_EQ(Body(second.Get("/api/v1/board?limit=100"))["runs"].size(), ids.size());
+    // Every player once on the board, read page by page.
+    std::size_t listed = 0;
+    for (std::size_t offset = 0;; offset += 100) {
+      const std::size_t page =
+          Body(second.Get("/api/v1/board?offset=" + std::to_string(offset) + "&limit=100"))["runs"].size();
+      listed += page;
+      if (page < 100) break;
+    }
+    EXPECT_EQ(listed, ids.size());
     // Re-played to the end exactly once each, by the three; the victim finished none.
     const std::map<std::string, int> replayed = Replayed(workerLogs);
     for (const std::string& id : ids) EXPECT_EQ(replayed.count(id) ? replayed.at(id) : 0, 1) << id;

@@ -23,8 +23,8 @@ namespace {
 // stopped it, and the server says so instead of calling it a crash.
 constexpr int kOutOfMemoryExit = 3;
 
-// The child's first act: an allocation refused under the memory limit ends
-// the re-play at once, whatever was asking.
+// Installed before the child reads a byte: an allocation refused under the
+// memory limit ends the re-play at once, whatever was asking.
 void OutOfMemory() { _exit(kOutOfMemoryExit); }
 
 // The first words of a mismatch, as a label for metrics.

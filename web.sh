@@ -32,7 +32,7 @@ fi
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)"
 built=$out/build/src/app/web
-cp "$built/corvanet.js" "$built/corvanet.wasm" "$built/corvanet.data" src/app/web/index.html "$out/"
+cp "$built/corvanet.js" "$built/corvanet.wasm" "$built/corvanet.data" src/app/web/index.html src/app/web/board.js "$out/"
 
 weight=$(cat "$out/index.html" "$out/corvanet.js" "$out/corvanet.wasm" "$out/corvanet.data" | wc -c)
 echo "Page weight: $weight bytes (index.html, corvanet.js, corvanet.wasm, corvanet.data)"

@@ -9,6 +9,7 @@ var CorvanetLibrary = {
     audio: null,
     keyBits: 0,
     escape: false,
+    tab: false,  // watching a replay: held, it plays at four times the speed
     // Keys that went down since the last reading: a tap between two readings
     // counts once, as on the desktop.
     tappedBits: 0,
@@ -30,10 +31,21 @@ var CorvanetLibrary = {
       if (CorvanetWeb.listening) return;
       CorvanetWeb.listening = true;
       var table = CorvanetWeb.keyTable;
+      // Keys typed into the page's own fields (the player's name) are theirs.
+      var typing = function(event) {
+        var target = event.target;
+        return target && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.tagName === 'SELECT');
+      };
       window.addEventListener('keydown', function(event) {
+        if (typing(event)) return;
         // Browsers keep audio locked until the first key or click; that key
         // unlocks it and still counts as the key it is.
         CorvanetWeb.unlockAudio();
+        if (event.code === 'Tab') {
+          event.preventDefault();
+          CorvanetWeb.tab = true;
+          return;
+        }
         var bit = table[event.code];
         if (bit === undefined) return;
         event.preventDefault();
@@ -45,6 +57,7 @@ var CorvanetLibrary = {
         }
       });
       window.addEventListener('keyup', function(event) {
+        if (event.code === 'Tab') CorvanetWeb.tab = false;
         var bit = table[event.code];
         if (bit === undefined) return;
         event.preventDefault();
@@ -57,6 +70,7 @@ var CorvanetLibrary = {
       window.addEventListener('blur', function() {
         CorvanetWeb.keyBits = 0;
         CorvanetWeb.escape = false;
+        CorvanetWeb.tab = false;
         CorvanetWeb.tappedBits = 0;
         CorvanetWeb.escapeTapped = false;
       });
@@ -277,6 +291,12 @@ var CorvanetLibrary = {
     var down = CorvanetWeb.escape || CorvanetWeb.escapeTapped;
     CorvanetWeb.escapeTapped = false;
     return down ? 1 : 0;
+  },
+
+  corvanet_input_tab__deps: ['$CorvanetWeb'],
+  corvanet_input_tab: function() {
+    CorvanetWeb.listen();
+    return CorvanetWeb.tab ? 1 : 0;
   },
 
   corvanet_audio_start__deps: ['$CorvanetWeb'],

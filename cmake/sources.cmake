@@ -47,8 +47,10 @@ set(CORVANET_DESKTOP_SOURCES
   ${CORVANET_ROOT}/src/app/main.cpp
   ${CORVANET_ROOT}/src/app/command_line.cpp
   ${CORVANET_ROOT}/src/app/player_settings.cpp)
-# The page around the session: played from animation frames, and scripted.
+# The page around the session: played from animation frames, and scripted;
+# the player's settings as the desktop keeps them, in browser storage.
 set(CORVANET_PAGE_SOURCES
+  ${CORVANET_ROOT}/src/app/player_settings.cpp
   ${CORVANET_ROOT}/src/app/web/main.cpp
   ${CORVANET_ROOT}/src/app/web/scripted.cpp
   ${CORVANET_ROOT}/src/app/web/page_signing.cpp

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/player_settings.h"
 #include "app/session.h"
 #include "app/web/page.h"
 #include "platform/pacing.h"
@@ -53,8 +54,18 @@ constexpr int kMostSkippedPerAnimationFrame = 3000;
 
 std::uint64_t Now() { return static_cast<std::uint64_t>(corvanet_page_now() * 1000.0); }
 
+// The player's settings.toml, in the page's folder that browser storage
+// keeps: the sound levels the keys set are written back there, and keys are
+// rebound there, as on the desktop.
+void UsePagesSettings() {
+  CommandLine line;
+  line.settingsFile = "settings.toml";
+  UsePlayerSettings(line);
+}
+
 void Stop() {
   running = false;
+  SavePlayerSettings();
   session.Finish();
   corvanet_page_stopped();
 }
@@ -73,7 +84,8 @@ void Begin() {
   const bool signing = !seeded && corvanet_page_player_key(key.publicKey.data()) != 0;
   if (signing) session.SignReplays(key, now);
   // The canvas is always there: the page's start cannot fail.
-  session.Start(seeded ? static_cast<std::uint32_t>(seed) : signing ? DerivedSeed(key.publicKey, now) : now);
+  session.Start(seeded ? static_cast<std::uint32_t>(seed) : signing ? DerivedSeed(key.publicKey, now) : now,
+                UsePagesSettings);
   // Test pages may start from fields set as the simulator's --state sets them.
   if (char* fields = corvanet_page_text("state")) {
     const nlohmann::json parsed = nlohmann::json::parse(fields, nullptr, false);
@@ -102,7 +114,10 @@ bool BeginWatching(const char* text) {
   watching.emplace();
   watching->replay = std::move(replay);
   watching->cursor.emplace(watching->replay.script);
-  session.Start(watching->replay.header.seed, [] { SetRecordFolder(nullptr); });
+  session.Start(watching->replay.header.seed, [] {
+    SetRecordFolder(nullptr);
+    UsePagesSettings();
+  });
   stepper = MakeRefreshStepper(kTicksPerSecond);
   framesRun = 0;
   running = session.Begin(/*keepReplays=*/false);
@@ -177,6 +192,8 @@ void corvanet_animation_frame() {
   const int steps = StepsDue(stepper, Now());
   if (watching) {
     for (int i = 0; i < steps && running; ++i) WatchFrame();
+    KeepPlayerSettings();
+    corvanet_storage_sync();
     return;
   }
   for (int i = 0; i < steps && running; ++i) {
@@ -190,6 +207,7 @@ void corvanet_animation_frame() {
     framesRun += 1;
     if (framesRun == stopAfter) running = false;
   }
+  KeepPlayerSettings();
   corvanet_storage_sync();
 }
 

@@ -10,6 +10,10 @@ var CorvanetLibrary = {
     keyBits: 0,
     escape: false,
     tab: false,  // watching a replay: held, it plays at four times the speed
+    // The player's sound keys pressed and not yet taken, as sound_keys.cpp
+    // numbers them; a key the player gave to the game is the game's.
+    soundKeys: [],
+    soundKeyTable: { KeyM: 1, Minus: 2, NumpadSubtract: 2, Equal: 3, NumpadAdd: 3, BracketLeft: 4, BracketRight: 5 },
     // Keys that went down since the last reading: a tap between two readings
     // counts once, as on the desktop.
     tappedBits: 0,
@@ -44,6 +48,13 @@ var CorvanetLibrary = {
         if (event.code === 'Tab') {
           event.preventDefault();
           CorvanetWeb.tab = true;
+          return;
+        }
+        var sound = CorvanetWeb.soundKeyTable[event.code];
+        if (sound !== undefined && !table[event.code]) {
+          event.preventDefault();
+          // Held, M would flip on and off; the levels step on as the key repeats.
+          if (!(sound === 1 && event.repeat) && CorvanetWeb.soundKeys.length < 64) CorvanetWeb.soundKeys.push(sound);
           return;
         }
         var bit = table[event.code];
@@ -291,6 +302,12 @@ var CorvanetLibrary = {
     var down = CorvanetWeb.escape || CorvanetWeb.escapeTapped;
     CorvanetWeb.escapeTapped = false;
     return down ? 1 : 0;
+  },
+
+  corvanet_input_sound_key__deps: ['$CorvanetWeb'],
+  corvanet_input_sound_key: function() {
+    CorvanetWeb.listen();
+    return CorvanetWeb.soundKeys.length > 0 ? CorvanetWeb.soundKeys.shift() : 0;
   },
 
   corvanet_input_tab__deps: ['$CorvanetWeb'],

@@ -19,7 +19,16 @@ export NODE_PATH=/usr/share/nodejs
 # rendered to Ogg Vorbis (browsers have no MIDI synthesiser). A tune is
 # rendered again only when its MIDI file changes.
 mkdir -p "$package/data"
-cp data/*.bmp data/*.wav "$package/data/"
+cp data/*.wav "$package/data/"
+# The pictures deflated (zlib), a fortieth of their size: the page inflates
+# them back to the very same bytes before the game starts (page_library.js).
+rm -f "$package/data/"*.bmp
+python3 - "$package/data" data/*.bmp <<'DEFLATE'
+import os, sys, zlib
+for path in sys.argv[2:]:
+    with open(path, 'rb') as source, open(os.path.join(sys.argv[1], os.path.basename(path) + '.z'), 'wb') as out:
+        out.write(zlib.compress(source.read(), 9))
+DEFLATE
 stamp=$(cat data/*.mid tools/web/render_tunes.mjs | md5sum | cut -d' ' -f1)
 if [[ ! -f "$package/data/tunes.json" || "$(cat "$out/tunes.stamp" 2>/dev/null)" != "$stamp" ]]; then
   echo "Rendering tunes"

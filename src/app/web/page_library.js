@@ -176,6 +176,27 @@ var CorvanetPageLibrary = {
       });
     },
 
+    // The package's pictures come deflated (web.sh): each NAME.bmp.z is
+    // inflated by the browser back into NAME.bmp, the very bytes of data/,
+    // before the game reads any.
+    inflatePictures: function() {
+      var folder = '/corvanet/data/';
+      var names = [];
+      try {
+        names = FS.readdir(folder).filter(function(name) { return /\.bmp\.z$/.test(name); });
+      } catch (e) {
+        return Promise.resolve();
+      }
+      return Promise.all(names.map(function(name) {
+        var packed = FS.readFile(folder + name);
+        var stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'));
+        return new Response(stream).arrayBuffer().then(function(bytes) {
+          FS.writeFile(folder + name.slice(0, -2), new Uint8Array(bytes));
+          FS.unlink(folder + name);
+        });
+      }));
+    },
+
     writeBack: function() {
       if (CorvanetPage.syncing) {
         CorvanetPage.syncAgain = true;
@@ -275,7 +296,7 @@ var CorvanetPageLibrary = {
         if (!response.ok) throw new Error('the replay at ' + url + ' could not be fetched (' + response.status + ')');
         return response.text();
       }).then(CorvanetPage.checkReplay);
-      Promise.all([CorvanetPage.loadKey(), replay]).then(function(got) {
+      Promise.all([CorvanetPage.loadKey(), replay, pictures]).then(function(got) {
         CorvanetPage.replayText = got[1];
         Module['corvanetPlayerKey'] = CorvanetPage.key ? CorvanetPage.hex(CorvanetPage.key.raw) : null;
         _corvanet_storage_ready();
@@ -285,6 +306,7 @@ var CorvanetPageLibrary = {
         if (Module['corvanetReady']) Module['corvanetReady']();
       });
     };
+    var pictures = CorvanetPage.inflatePictures();
     FS.mkdir(folder);
     FS.chdir(folder);
     // A browser that refuses storage leaves the folder in memory only: the

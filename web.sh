@@ -19,7 +19,10 @@ export NODE_PATH=/usr/share/nodejs
 # rendered to Ogg Vorbis (browsers have no MIDI synthesiser). A tune is
 # rendered again only when its MIDI file changes.
 mkdir -p "$package/data"
-cp data/*.wav "$package/data/"
+# The sound effects stay beside the page, fetched after its first frame.
+mkdir -p "$out/data"
+rm -f "$package/data/"*.wav
+cp data/*.wav "$out/data/"
 # The pictures deflated (zlib), a fortieth of their size: the page inflates
 # them back to the very same bytes before the game starts (page_library.js).
 rm -f "$package/data/"*.bmp

@@ -21,6 +21,8 @@ var CorvanetLibrary = {
     listening: false,
     // What the page's tests look at: the effects started, in order, and the tune.
     log: { effects: [], tune: null },
+    // Where the page's package puts data/ (pictures.cpp's kPackageRoot).
+    packageData: '/corvanet/data/',
 
     // By physical key, so the keys sit in the same places on every layout:
     // each key's pad bits (BindKeys changes the bindable ones).
@@ -216,6 +218,21 @@ var CorvanetLibrary = {
 
     baseName: function(path) { return path.substring(path.lastIndexOf('/') + 1); },
 
+    // What the page fetches from beside itself rather than preloads (the
+    // sound effects, data/*.wav) waits until the first frame is on the
+    // screen, so it never holds that frame up.
+    firstFrameShown: false,
+    afterFirstFrame: [],
+    whenFirstFrameShown: function() {
+      if (CorvanetWeb.firstFrameShown) return Promise.resolve();
+      return new Promise(function(resolve) { CorvanetWeb.afterFirstFrame.push(resolve); });
+    },
+    frameShown: function() {
+      if (CorvanetWeb.firstFrameShown) return;
+      CorvanetWeb.firstFrameShown = true;
+      CorvanetWeb.afterFirstFrame.splice(0).forEach(function(resolve) { resolve(); });
+    },
+
     // The recordings of the tunes and where each loops, from tunes.json beside them.
     tuneTable: function(folder) {
       try {
@@ -261,6 +278,7 @@ var CorvanetLibrary = {
     }
     CorvanetWeb.imageData.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     CorvanetWeb.canvasContext.putImageData(CorvanetWeb.imageData, 0, 0);
+    CorvanetWeb.frameShown();
   },
 
   corvanet_set_title: function(title) {
@@ -367,17 +385,30 @@ var CorvanetLibrary = {
     var audio = CorvanetWeb.audio;
     if (!audio) return -1;
     var name = UTF8ToString(path);
-    var buffer = null;
-    try {
-      buffer = CorvanetWeb.decodeWav(audio.context, FS.readFile(name));
-    } catch (e) {
-      buffer = null;
+    var effect = { name: CorvanetWeb.baseName(name), buffer: null, gain: null, sources: new Array(voices).fill(null) };
+    if (FS.analyzePath(name).exists) {
+      try {
+        effect.buffer = CorvanetWeb.decodeWav(audio.context, FS.readFile(name));
+      } catch (e) {
+        effect.buffer = null;
+      }
+      if (effect.buffer === null) return -1;
+    } else if (name.indexOf(CorvanetWeb.packageData) === 0) {
+      // The page's own effects are not in its package: they come from
+      // beside the page after the first frame, and play from their arrival.
+      var url = 'data/' + effect.name;
+      CorvanetWeb.whenFirstFrameShown().then(function() { return fetch(url); }).then(function(response) {
+        if (!response.ok) throw new Error(url + ': ' + response.status);
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        effect.buffer = CorvanetWeb.decodeWav(audio.context, new Uint8Array(bytes));
+      }).catch(function() {});
+    } else {
+      return -1;
     }
-    if (buffer === null) return -1;
-    var gain = audio.context.createGain();
-    gain.connect(audio.effectsBus);
-    audio.effects.push({ name: CorvanetWeb.baseName(name), buffer: buffer, gain: gain,
-                         sources: new Array(voices).fill(null) });
+    effect.gain = audio.context.createGain();
+    effect.gain.connect(audio.effectsBus);
+    audio.effects.push(effect);
     return audio.effects.length - 1;
   },
 
@@ -391,7 +422,7 @@ var CorvanetLibrary = {
   corvanet_audio_play_effect: function(sound, voice) {
     var audio = CorvanetWeb.audio;
     var effect = audio && audio.effects[sound];
-    if (!effect) return;
+    if (!effect || !effect.buffer) return;
     // The voice's earlier sound is cut, as the desktop's mixer channel is.
     var old = effect.sources[voice];
     if (old) try { old.stop(); } catch (e) {}

@@ -31,6 +31,9 @@ try {
       const navigation = performance.getEntriesByType('navigation')[0];
       return {
         ms: window.firstFrameAt,
+        // What the page did after its last byte before the first frame:
+        // compiling, starting, opening storage, making the key.
+        afterLast: window.firstFrameAt - Math.max(...before.map((e) => e.responseEnd)),
         bytes: navigation.encodedBodySize + before.reduce((sum, e) => sum + e.encodedBodySize, 0),
         files: before.map((e) => e.name.replace(/^.*\//, '')).join(' '),
       };
@@ -43,6 +46,6 @@ try {
 }
 const times = results.map((r) => r.ms).sort((a, b) => a - b);
 const median = times[Math.floor(times.length / 2)];
-for (const r of results) console.log(`${r.ms.toFixed(0)} ms  ${r.bytes} bytes  (${r.files})`);
+for (const r of results) console.log(`${r.ms.toFixed(0)} ms (${r.afterLast.toFixed(0)} after the last byte)  ${r.bytes} bytes  (${r.files})`);
 console.log(`visits ${visits}: first frame median ${median.toFixed(0)} ms, range ${times[0].toFixed(0)}-${times[times.length - 1].toFixed(0)} ms; ` +
             `bytes before it ${results[0].bytes}`);

@@ -99,11 +99,23 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   const watched = await openPage(chromium.browser, `${board.base}play/?replay=/api/v1/runs/${run.id}/replay`,
                                  'window.corvanet && corvanet.framesRun() > 0');
   await watched.page.click('#screen');
+  // X pauses the watching and X again goes on.
+  await until(watched.page, async () => (await state(watched.page)).scene === 1, 'the watched game to start');
+  await watched.page.keyboard.press('KeyX');
+  await sleep(200);
+  const pausedAt = await watched.page.evaluate('corvanet.framesRun()');
+  await sleep(500);
+  assert.equal(await watched.page.evaluate('corvanet.framesRun()'), pausedAt, 'paused');
+  await watched.page.keyboard.press('KeyX');
+  await watched.page.waitForFunction((at) => corvanet.framesRun() > at, { timeout: 5000 }, pausedAt);
   await watched.page.keyboard.down('Tab');
   await until(watched.page, async () => (await state(watched.page)).scene === kGameOver, 'the watched game to end');
   await watched.page.keyboard.up('Tab');
   const end = await state(watched.page);
   assert.equal(end.score, final.score);
+  // Escape stops it, as on the desktop.
+  await watched.page.keyboard.press('Escape');
+  await watched.page.waitForFunction('corvanet.corvanetStopped === true', { timeout: 5000 });
   assert.deepEqual(watched.errors, []);
   await watched.page.close();
 });

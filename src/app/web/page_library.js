@@ -158,7 +158,8 @@ var CorvanetPageLibrary = {
       var last = CorvanetPage.readText('replays/last.replay');
       if (last === null) return Promise.resolve(null);
       var parts = CorvanetPage.signedParts(last);
-      if (parts === null || CorvanetPage.key === null || /[^0]/.test(CorvanetPage.hex(parts.signature))) {
+      if (parts === null || CorvanetPage.key === null || /[^0]/.test(CorvanetPage.hex(parts.signature)) ||
+          !CorvanetPage.sameBytes(parts.key, CorvanetPage.key.raw)) {
         return Promise.resolve(last);
       }
       var best = CorvanetPage.readText('replays/best.replay');
@@ -299,6 +300,10 @@ var CorvanetPageLibrary = {
       Promise.all([CorvanetPage.loadKey(), replay, pictures]).then(function(got) {
         CorvanetPage.replayText = got[1];
         Module['corvanetPlayerKey'] = CorvanetPage.key ? CorvanetPage.hex(CorvanetPage.key.raw) : null;
+        // A replay the last visit ended before it was signed is signed now.
+        CorvanetPage.signKept().then(function(signed) {
+          if (signed !== null && CorvanetPage.storageOk) CorvanetPage.writeBack();
+        }, function() {});
         _corvanet_storage_ready();
         if (Module['corvanetReady']) Module['corvanetReady']();
       }, function(error) {

@@ -118,4 +118,16 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   await watched.page.waitForFunction('corvanet.corvanetStopped === true', { timeout: 5000 });
   assert.deepEqual(watched.errors, []);
   await watched.page.close();
+
+  // The same file changed after signing (a better score claimed) is refused
+  // before any frame runs, with the reason on the page.
+  const changed = onBoard.replace(/^# score \d+$/m, '# score 999990');
+  const refused = await openPage(chromium.browser,
+                                 `${board.base}play/?replay=data:text/plain;base64,${Buffer.from(changed).toString('base64')}`,
+                                 'window.corvanet && corvanet.corvanetStopped === true');
+  assert.match(await refused.page.evaluate('corvanet.corvanetProblem'), /^replay:\d+: bad signature/);
+  assert.equal(await refused.page.$eval('#problem', (notice) => notice.textContent),
+               await refused.page.evaluate('corvanet.corvanetProblem'));
+  assert.equal(await refused.page.evaluate('corvanet.framesRun()'), 0);
+  await refused.page.close();
 });

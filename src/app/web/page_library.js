@@ -261,6 +261,8 @@ var CorvanetPageLibrary = {
       window.removeEventListener('keydown', restart);
       window.removeEventListener('pointerdown', restart);
       if (notice) notice.hidden = true;
+      var problem = document.getElementById('problem');
+      if (problem) problem.hidden = true;
       Module['corvanetStopped'] = false;
       _corvanet_restart();
     };

@@ -92,6 +92,9 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   await page.waitForFunction('window.corvanet && corvanet.corvanetBoardShown >= 1', { timeout: 30000 });
   assert.equal(await keptReplay(page, 'last.replay'), onBoard);
   assert.equal(await page.evaluate('corvanet.corvanetPlayerKey'), key);
+  // Downloadable from the link beside the canvas: the same bytes.
+  await page.click('#download-last');
+  assert.equal(await page.$eval('#download-last', (link) => fetch(link.href).then((r) => r.text())), onBoard);
   assert.equal(await page.$eval('#name-form', (form) => form.hidden), true, 'the name is asked once');
   await page.close();
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a browser. Installs what is missing, then builds the page into
-# build-web/ (index.html, corvanet.js, corvanet.wasm, corvanet.data).
+# build-web/ (index.html, board.js, corvanet.js, corvanet.wasm, corvanet.data, and
+# data/ with what the page fetches after its first frame).
 #
 #   ./web.sh          build
 #   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/

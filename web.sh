@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a browser. Installs what is missing, then builds the page into
-# build-web/ (index.html, corvanet.js, corvanet.wasm, corvanet.data).
+# build-web/ (index.html, board.js, corvanet.js, corvanet.wasm, corvanet.data, and
+# data/ with what the page fetches after its first frame).
 #
 #   ./web.sh          build
 #   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/
@@ -19,7 +20,19 @@ export NODE_PATH=/usr/share/nodejs
 # rendered to Ogg Vorbis (browsers have no MIDI synthesiser). A tune is
 # rendered again only when its MIDI file changes.
 mkdir -p "$package/data"
-cp data/*.bmp data/*.wav "$package/data/"
+# The sound effects stay beside the page, fetched after its first frame.
+mkdir -p "$out/data"
+rm -f "$package/data/"*.wav
+cp data/*.wav "$out/data/"
+# The pictures deflated (zlib), a fortieth of their size: the page inflates
+# them back to the very same bytes before the game starts (page_library.js).
+rm -f "$package/data/"*.bmp
+python3 - "$package/data" data/*.bmp <<'DEFLATE'
+import os, sys, zlib
+for path in sys.argv[2:]:
+    with open(path, 'rb') as source, open(os.path.join(sys.argv[1], os.path.basename(path) + '.z'), 'wb') as out:
+        out.write(zlib.compress(source.read(), 9))
+DEFLATE
 stamp=$(cat data/*.mid tools/web/render_tunes.mjs | md5sum | cut -d' ' -f1)
 if [[ ! -f "$package/data/tunes.json" || "$(cat "$out/tunes.stamp" 2>/dev/null)" != "$stamp" ]]; then
   echo "Rendering tunes"
@@ -32,7 +45,7 @@ fi
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)"
 built=$out/build/src/app/web
-cp "$built/corvanet.js" "$built/corvanet.wasm" "$built/corvanet.data" src/app/web/index.html "$out/"
+cp "$built/corvanet.js" "$built/corvanet.wasm" "$built/corvanet.data" src/app/web/index.html src/app/web/board.js "$out/"
 
 weight=$(cat "$out/index.html" "$out/corvanet.js" "$out/corvanet.wasm" "$out/corvanet.data" | wc -c)
 echo "Page weight: $weight bytes (index.html, corvanet.js, corvanet.wasm, corvanet.data)"

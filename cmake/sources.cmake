@@ -25,7 +25,8 @@ corvanet_sources(CORVANET_HEADLESS_SOURCES platform/headless)
 corvanet_sources(CORVANET_WEB_BACKEND_SOURCES platform/web)
 # Replays: input scripts, the state's text and hash, the replay file, the
 # recorder, a run judged against its header. Signing and the player's key need
-# libsodium, which only the desktop build has; the page has its own stand-in.
+# libsodium, which only the desktop build has; the page signs through WebCrypto
+# (src/app/web/page_signing.cpp).
 set(CORVANET_REPLAY_SOURCES
   ${CORVANET_ROOT}/src/replay/hex_text.cpp
   ${CORVANET_ROOT}/src/replay/input_script.cpp
@@ -46,11 +47,14 @@ set(CORVANET_DESKTOP_SOURCES
   ${CORVANET_ROOT}/src/app/main.cpp
   ${CORVANET_ROOT}/src/app/command_line.cpp
   ${CORVANET_ROOT}/src/app/player_settings.cpp)
-# The page around the session: played from animation frames, and scripted.
+# The page around the session: played from animation frames, and scripted;
+# the player's settings as the desktop keeps them, in browser storage.
 set(CORVANET_PAGE_SOURCES
+  ${CORVANET_ROOT}/src/app/player_settings.cpp
   ${CORVANET_ROOT}/src/app/web/main.cpp
   ${CORVANET_ROOT}/src/app/web/scripted.cpp
-  ${CORVANET_ROOT}/src/app/web/no_signing.cpp)
+  ${CORVANET_ROOT}/src/app/web/page_signing.cpp
+  ${CORVANET_ROOT}/src/app/web/blake2b.cpp)
 set(CORVANET_PAGE_LIBRARIES
   ${CORVANET_ROOT}/src/platform/web/web_library.js
   ${CORVANET_ROOT}/src/app/web/page_library.js)

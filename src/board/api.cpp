@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -359,15 +360,19 @@ Response Api::ServeFile(const std::string& path) {
   if (relative.starts_with('.') || relative.find("/.") != std::string::npos || relative.find("//") != std::string::npos) {
     return ErrorResponse(404, "nothing here");
   }
-  std::ifstream file(options_.webDir + "/" + relative, std::ios::binary);
-  std::string bytes;
-  if (file) {
-    bytes.resize(static_cast<std::size_t>(kMaxWebFile) + 1);
-    file.read(bytes.data(), kMaxWebFile + 1);
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-  }
-  if (!file && !file.eof()) return ErrorResponse(404, "nothing here");
-  if (bytes.size() > static_cast<std::size_t>(kMaxWebFile)) return ErrorResponse(500, "file too large");
+  const std::string where = options_.webDir + "/" + relative;
+  std::error_code notFile;
+  if (!std::filesystem::is_regular_file(where, notFile)) return ErrorResponse(404, "nothing here");
+  std::ifstream file(where, std::ios::binary | std::ios::ate);
+  if (!file) return ErrorResponse(404, "nothing here");
+  // Sized from the file, not the limit: a page's many small files must not
+  // each cost a buffer as large as the largest allowed.
+  const std::streamsize size = file.tellg();
+  if (size < 0) return ErrorResponse(404, "nothing here");
+  if (size > kMaxWebFile) return ErrorResponse(500, "file too large");
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  file.seekg(0);
+  if (!file.read(bytes.data(), size)) return ErrorResponse(404, "nothing here");
   Response response;
   response.contentType = ContentType(relative);
   response.body = std::move(bytes);

@@ -2,7 +2,7 @@
 // Debian's Chromium, headless, on a fresh profile, driven by puppeteer-core.
 // Nothing here downloads a browser.
 import { createServer } from 'node:http';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize, dirname } from 'node:path';
@@ -164,3 +164,38 @@ export function pictureShown(frame, picture, { sx = 0, sy = 0, w = picture.width
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A real score board (corvanet-board, built with the board) on SQLite in a
+// scratch folder, serving the built page at /play/ on a free port of
+// localhost. Resolves once it answers; `close` stops it and removes the folder.
+export async function startBoard(web = webDir) {
+  const program = process.env.CORVANET_BOARD ?? join(nativeDir, 'corvanet-board');
+  const dir = mkdtempSync(join(tmpdir(), 'corvanet-board-'));
+  const port = await new Promise((resolve) => {
+    const probe = createServer();
+    probe.listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  const board = spawn(program, ['serve', '--db', `sqlite:${join(dir, 'board.db')}`, '--listen', `127.0.0.1:${port}`,
+                                '--web', web], { stdio: ['ignore', 'inherit', 'inherit'] });
+  const base = `http://127.0.0.1:${port}/`;
+  for (let i = 0; ; ++i) {
+    if (board.exitCode !== null) throw new Error(`the board stopped at start (${board.exitCode})`);
+    try {
+      if ((await fetch(`${base}healthz`)).ok) break;
+    } catch (e) {
+      if (i > 200) throw e;
+    }
+    await sleep(50);
+  }
+  return {
+    base,
+    close: async () => {
+      board.kill('SIGTERM');
+      if (board.exitCode === null) await new Promise((resolve) => board.once('exit', resolve));
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}

@@ -60,6 +60,11 @@ test('Z starts a game, a charge fires the beam, X pauses, Q returns, Escape stop
   assert.ok(pictureShown(await canvasPixels(page), title, {}, 160, 40) > 0.95, 'the title picture');
   assert.equal((await audio(page)).tune, null);
 
+  // The effects come after the first frame; heard from their arrival.
+  await page.waitForFunction(() => corvanet.corvanetWeb.audio.effects.length > 0 &&
+                                   corvanet.corvanetWeb.audio.effects.every((e) => e.buffer !== null),
+                             { timeout: 10000 });
+
   // Z: the first key unlocks audio and also starts the game.
   await tap(page, 'KeyZ');
   await until(page, (s) => s.scene === 1, 'the game to start');

@@ -2,7 +2,9 @@
 // console, and its title frames are the desktop's, pixel for pixel.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveWeb, launchBrowser, openPage, canvasPixels, desktopFrame, sleep } from './browser.mjs';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { serveWeb, launchBrowser, openPage, canvasPixels, desktopFrame, sleep, root } from './browser.mjs';
 
 let server;
 let chromium;
@@ -23,6 +25,24 @@ test('the page loads and plays its title for two seconds with no console error',
   await sleep(2000);
   assert.ok((await page.evaluate('corvanet.framesRun()')) > 30, 'the game steps on its own');
   assert.equal(await page.title(), 'Corvanet ver1.03');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The pictures travel deflated; what the game reads is inflated in the
+// browser and must be data/'s own bytes, so every pixel is the desktop's.
+test('the pictures the page inflates are the very files of data/', async () => {
+  const { page, errors } = await openPage(chromium.browser, server.base);
+  const names = readdirSync(join(root, 'data')).filter((name) => name.endsWith('.bmp'));
+  assert.ok(names.length > 10);
+  for (const name of names) {
+    const bytes = await page.evaluate((path) => (
+      corvanet.FS.analyzePath(path).exists ? Array.from(corvanet.FS.readFile(path)) : null), `/corvanet/data/${name}`);
+    assert.ok(bytes, `${name} is in the page's data`);
+    assert.ok(Buffer.from(bytes).equals(readFileSync(join(root, 'data', name))), `${name} inflated to the same bytes`);
+  }
+  const packed = await page.evaluate(() => corvanet.FS.readdir('/corvanet/data').filter((n) => n.endsWith('.z')));
+  assert.deepEqual(packed, [], 'nothing left deflated');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -27,4 +27,20 @@ void corvanet_storage_open();
 void corvanet_storage_sync();
 // The scripted mode's input and dump, when the address carries them.
 void corvanet_page_run_address_script();
+
+// The replay ?replay=URL named, fetched before corvanet_storage_ready, or
+// null when there is none; the caller frees it.
+char* corvanet_page_replay_text();
+// Shows why a replay could not be watched.
+void corvanet_page_problem(const char* text);
+// 1 with the player's public key (32 bytes) in `out` when the page holds
+// their WebCrypto key; 0 when it has none (no WebCrypto or no storage).
+int corvanet_page_player_key(unsigned char* out);
+// 1 when the page checked, before handing the text over, that `signature`
+// is `key`'s over exactly the `size` bytes of `message`.
+int corvanet_page_signature_checked(const unsigned char* key, const char* message, unsigned long size,
+                                    const unsigned char* signature);
+// A game ended (lost: 1, quit to the title: 0) and its replay was just
+// written: the page signs it, keeps it and sends it to its board.
+void corvanet_page_game_ended(int lost);
 }

@@ -1,6 +1,8 @@
 // The page around the game (linked with --js-library): the address's
 // settings, the page being hidden or in the background, the stopped notice,
-// browser storage for the record file, and the scripted mode's entry.
+// browser storage for the record file and the replays, the scripted mode's
+// entry, replays to watch, and the player's key, which signs their replays
+// for the board that serves the page (board.js beside it shows that board).
 
 var CorvanetPageLibrary = {
   $CorvanetPage: {
@@ -11,6 +13,11 @@ var CorvanetPageLibrary = {
     syncAgain: false,
     folderStamp: -1,
     saveFolder: '/save',
+    replayText: null,
+    // Signatures WebCrypto found good: {key, message, signature} as bytes.
+    checked: [],
+    // The player's WebCrypto key pair ({privateKey, publicKey, raw}), or null.
+    key: null,
 
     param: function(name) {
       if (CorvanetPage.params === null) CorvanetPage.params = new URLSearchParams(window.location.search);
@@ -38,6 +45,157 @@ var CorvanetPageLibrary = {
       } catch (e) {
         return -1;
       }
+    },
+
+    hex: function(bytes) {
+      var text = '';
+      for (var i = 0; i < bytes.length; ++i) text += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+      return text;
+    },
+
+    fromHex: function(text) {
+      if (!/^([0-9a-f]{2})*$/.test(text)) return null;
+      var bytes = new Uint8Array(text.length / 2);
+      for (var i = 0; i < bytes.length; ++i) bytes[i] = parseInt(text.substr(2 * i, 2), 16);
+      return bytes;
+    },
+
+    sameBytes: function(a, b) {
+      if (a.length !== b.length) return false;
+      for (var i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+      return true;
+    },
+
+    // A signed replay's parts as its format has them: the key named in the
+    // header, everything before the last line, and that line's signature.
+    signedParts: function(text) {
+      var keyLine = /^# corvanet replay 2\n# game [^\n]*\n# key ([0-9a-f]{64})\n/.exec(text);
+      var last = text.lastIndexOf('\n', text.length - 2) + 1;
+      var signature = /^# signature ([0-9a-f]{128})\n$/.exec(text.substring(last));
+      if (keyLine === null || signature === null) return null;
+      return { key: CorvanetPage.fromHex(keyLine[1]), signed: text.substring(0, last),
+               signature: CorvanetPage.fromHex(signature[1]) };
+    },
+
+    // Checks a signed replay's signature with WebCrypto, remembering a good
+    // one for the game's own reading of the file; any other text passes
+    // through for the game to judge.
+    checkReplay: function(text) {
+      var parts = CorvanetPage.signedParts(text);
+      if (parts === null || !window.crypto || !crypto.subtle) return Promise.resolve(text);
+      var message = new TextEncoder().encode(parts.signed);
+      return crypto.subtle.importKey('raw', parts.key, { name: 'Ed25519' }, false, ['verify'])
+        .then(function(key) { return crypto.subtle.verify({ name: 'Ed25519' }, key, parts.signature, message); })
+        .then(function(good) {
+          if (good) CorvanetPage.checked.push({ key: parts.key, message: message, signature: parts.signature });
+          return text;
+        }, function() { return text; });
+    },
+
+    // One IndexedDB store of the page's own beside the game's folder: the
+    // player's key (its secret never leaves WebCrypto) and their name.
+    keyStore: function(mode, act) {
+      return new Promise(function(resolve) {
+        var open;
+        try {
+          open = indexedDB.open('corvanet-player', 1);
+        } catch (e) {
+          resolve(null);
+          return;
+        }
+        open.onupgradeneeded = function() { open.result.createObjectStore('player'); };
+        open.onerror = function() { resolve(null); };
+        open.onsuccess = function() {
+          var db = open.result;
+          var transaction = db.transaction('player', mode);
+          var request = act(transaction.objectStore('player'));
+          transaction.oncomplete = function() { db.close(); resolve(request.result); };
+          transaction.onerror = transaction.onabort = function() { db.close(); resolve(null); };
+        };
+      });
+    },
+
+    // The player's key, made on their first visit: Ed25519, the secret half
+    // not extractable, kept in IndexedDB as the CryptoKey itself.
+    loadKey: function() {
+      if (typeof indexedDB === 'undefined' || !window.crypto || !crypto.subtle) return Promise.resolve(null);
+      return CorvanetPage.keyStore('readonly', function(store) { return store.get('key'); }).then(function(kept) {
+        if (kept) return kept;
+        return crypto.subtle.generateKey({ name: 'Ed25519' }, false, ['sign', 'verify']).then(function(pair) {
+          return crypto.subtle.exportKey('raw', pair.publicKey).then(function(raw) {
+            var made = { privateKey: pair.privateKey, publicKey: pair.publicKey, raw: new Uint8Array(raw) };
+            return CorvanetPage.keyStore('readwrite', function(store) { return store.put(made, 'key'); })
+              .then(function() {
+                // Another tab may have made one first: the one kept is the one used.
+                return CorvanetPage.keyStore('readonly', function(store) { return store.get('key'); });
+              });
+          });
+        });
+      }).then(function(key) {
+        CorvanetPage.key = key || null;
+        return CorvanetPage.key;
+      }, function() { return null; });
+    },
+
+    sign: function(text) {
+      return crypto.subtle.sign({ name: 'Ed25519' }, CorvanetPage.key.privateKey, new TextEncoder().encode(text))
+        .then(function(signature) { return CorvanetPage.hex(new Uint8Array(signature)); });
+    },
+
+    readText: function(path) {
+      try {
+        return FS.readFile(path, { encoding: 'utf8' });
+      } catch (e) {
+        return null;
+      }
+    },
+
+    // The replay the game just wrote carries an empty signature line; it is
+    // signed over exactly the bytes before that line, as the desktop signs,
+    // and written back whole in place of the unsigned one (best.replay too
+    // when it is the same game).
+    signKept: function() {
+      var last = CorvanetPage.readText('replays/last.replay');
+      if (last === null) return Promise.resolve(null);
+      var parts = CorvanetPage.signedParts(last);
+      if (parts === null || CorvanetPage.key === null || /[^0]/.test(CorvanetPage.hex(parts.signature)) ||
+          !CorvanetPage.sameBytes(parts.key, CorvanetPage.key.raw)) {
+        return Promise.resolve(last);
+      }
+      var best = CorvanetPage.readText('replays/best.replay');
+      return CorvanetPage.sign(parts.signed).then(function(signature) {
+        var signed = parts.signed + '# signature ' + signature + '\n';
+        // Only if the game has not written another since.
+        if (CorvanetPage.readText('replays/last.replay') !== last) return null;
+        var write = function(name) {
+          FS.writeFile('replays/.' + name + '.signed', signed);
+          FS.rename('replays/.' + name + '.signed', 'replays/' + name);
+        };
+        write('last.replay');
+        if (best === last) write('best.replay');
+        return signed;
+      });
+    },
+
+    // The package's pictures come deflated (web.sh): each NAME.bmp.z is
+    // inflated by the browser back into NAME.bmp, the very bytes of data/,
+    // before the game reads any.
+    inflatePictures: function() {
+      var folder = '/corvanet/data/';
+      var names = [];
+      try {
+        names = FS.readdir(folder).filter(function(name) { return /\.bmp\.z$/.test(name); });
+      } catch (e) {
+        return Promise.resolve();
+      }
+      return Promise.all(names.map(function(name) {
+        var packed = FS.readFile(folder + name);
+        var stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'));
+        return new Response(stream).arrayBuffer().then(function(bytes) {
+          FS.writeFile(folder + name.slice(0, -2), new Uint8Array(bytes));
+          FS.unlink(folder + name);
+        });
+      }));
     },
 
     writeBack: function() {
@@ -103,6 +261,8 @@ var CorvanetPageLibrary = {
       window.removeEventListener('keydown', restart);
       window.removeEventListener('pointerdown', restart);
       if (notice) notice.hidden = true;
+      var problem = document.getElementById('problem');
+      if (problem) problem.hidden = true;
       Module['corvanetStopped'] = false;
       _corvanet_restart();
     };
@@ -117,12 +277,43 @@ var CorvanetPageLibrary = {
   corvanet_storage_open: function() {
     CorvanetPage.watchVisibility();
     var folder = CorvanetPage.saveFolder;
+    // For the page around the canvas (board.js): signing with the player's
+    // key, and watching a replay given as text (a file dropped on the page).
+    Module['signText'] = function(text) { return CorvanetPage.sign(text); };
+    Module['watchReplay'] = function(text) {
+      return CorvanetPage.checkReplay(text).then(function(checked) {
+        var problem = document.getElementById('problem');
+        if (problem) problem.hidden = true;
+        document.getElementById('stopped').hidden = true;
+        return Module['ccall']('corvanet_watch', 'number', ['string'], [checked]) === 1;
+      });
+    };
+    // The game starts once the folder is filled, the player's key is at
+    // hand and any replay named in the address has arrived and been checked.
     var ready = function(ok) {
       CorvanetPage.storageOk = ok;
       Module['corvanetStorage'] = ok ? 'kept' : 'unavailable';
       CorvanetPage.folderStamp = CorvanetPage.folderStampNow();
-      _corvanet_storage_ready();
+      var url = CorvanetPage.param('replay');
+      var replay = url === null ? Promise.resolve(null) : fetch(url).then(function(response) {
+        if (!response.ok) throw new Error('the replay at ' + url + ' could not be fetched (' + response.status + ')');
+        return response.text();
+      }).then(CorvanetPage.checkReplay);
+      Promise.all([CorvanetPage.loadKey(), replay, pictures]).then(function(got) {
+        CorvanetPage.replayText = got[1];
+        Module['corvanetPlayerKey'] = CorvanetPage.key ? CorvanetPage.hex(CorvanetPage.key.raw) : null;
+        // A replay the last visit ended before it was signed is signed now.
+        CorvanetPage.signKept().then(function(signed) {
+          if (signed !== null && CorvanetPage.storageOk) CorvanetPage.writeBack();
+        }, function() {});
+        _corvanet_storage_ready();
+        if (Module['corvanetReady']) Module['corvanetReady']();
+      }, function(error) {
+        _corvanet_page_problem_text(String(error.message || error));
+        if (Module['corvanetReady']) Module['corvanetReady']();
+      });
     };
+    var pictures = CorvanetPage.inflatePictures();
     FS.mkdir(folder);
     FS.chdir(folder);
     // A browser that refuses storage leaves the folder in memory only: the
@@ -147,6 +338,56 @@ var CorvanetPageLibrary = {
     if (stamp === CorvanetPage.folderStamp) return;
     CorvanetPage.folderStamp = stamp;
     CorvanetPage.writeBack();
+  },
+
+  corvanet_page_replay_text__deps: ['$CorvanetPage', 'malloc'],
+  corvanet_page_replay_text: function() {
+    var text = CorvanetPage.replayText;
+    CorvanetPage.replayText = null;
+    if (text === null) return 0;
+    var size = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(size);
+    if (copy) stringToUTF8(text, copy, size);
+    return copy;
+  },
+
+  corvanet_page_problem_text: function(text) {
+    var notice = document.getElementById('problem');
+    if (notice) {
+      notice.textContent = text;
+      notice.hidden = false;
+    }
+    Module['corvanetProblem'] = text;
+  },
+
+  corvanet_page_problem__deps: ['corvanet_page_problem_text'],
+  corvanet_page_problem: function(text) { _corvanet_page_problem_text(UTF8ToString(text)); },
+
+  corvanet_page_player_key__deps: ['$CorvanetPage'],
+  corvanet_page_player_key: function(out) {
+    if (CorvanetPage.key === null) return 0;
+    HEAPU8.set(CorvanetPage.key.raw, out);
+    return 1;
+  },
+
+  corvanet_page_signature_checked__deps: ['$CorvanetPage'],
+  corvanet_page_signature_checked: function(key, message, size, signature) {
+    var k = HEAPU8.subarray(key, key + 32);
+    var m = HEAPU8.subarray(message, message + size);
+    var s = HEAPU8.subarray(signature, signature + 64);
+    return CorvanetPage.checked.some(function(c) {
+      return CorvanetPage.sameBytes(c.key, k) && CorvanetPage.sameBytes(c.signature, s) &&
+             CorvanetPage.sameBytes(c.message, m);
+    }) ? 1 : 0;
+  },
+
+  corvanet_page_game_ended__deps: ['$CorvanetPage'],
+  corvanet_page_game_ended: function(lost) {
+    CorvanetPage.signKept().then(function(text) {
+      if (CorvanetPage.storageOk) CorvanetPage.writeBack();
+      Module['corvanetReplaysKept'] = (Module['corvanetReplaysKept'] || 0) + 1;
+      if (lost && text !== null && Module['corvanetGameEnded']) Module['corvanetGameEnded'](text);
+    }, function(error) { console.error('corvanet: the replay could not be signed: ' + error); });
   },
 
   corvanet_page_run_address_script__deps: ['$CorvanetPage'],

@@ -9,12 +9,13 @@
 extern "C" {
 std::uint32_t corvanet_input_pad_bits();
 int corvanet_input_escape();
+int corvanet_input_tab();
 }
 
-// The page watches no replays, so Tab is never asked for here.
 int IsKeyDown(int scanCode) {
   int taken = 0;
   if (platform_common::TakenKeyDown(scanCode, taken)) return taken;
+  if (scanCode == kKeyTab) return corvanet_input_tab() != 0 ? 1 : 0;
   if (scanCode != kKeyEscape) return 0;
   return corvanet_input_escape() != 0 ? 1 : 0;
 }

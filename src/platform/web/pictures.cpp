@@ -113,6 +113,11 @@ void PackagePath(const char* named, char* out, int outSize) {
   std::snprintf(out, static_cast<std::size_t>(outSize), "%s%s", kPackageRoot, path);
 }
 
+const Image* LoadSheet(const char* path) {
+  const OwnedImage* loaded = LoadImage(path);
+  return loaded == nullptr ? nullptr : &loaded->image;
+}
+
 const Picture* FindPicture(PictureHandle handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= pictures.size()) return nullptr;
   return &pictures[static_cast<std::size_t>(handle)];

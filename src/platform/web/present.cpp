@@ -12,7 +12,8 @@ void SetFrameOutput(FrameOutput chosen) { platform_common::ChooseFrameOutput(cho
 void SelectBackBuffer() {}
 
 void PresentFrame() {
+  web_backend::TakeSoundKeys();
   if (!platform_common::FramesDrawn()) return;
-  corvanet_canvas_present(web_backend::BackBufferPixels(), kScreenWidth,
+  corvanet_canvas_present(web_backend::WithIndicator(web_backend::BackBufferPixels()), kScreenWidth,
                           kScreenHeight);
 }

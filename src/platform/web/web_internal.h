@@ -36,6 +36,18 @@ void ReleasePictures();
 // working folder, which holds only what the game writes (its record file) and
 // is kept in browser storage.
 void PackagePath(const char* path, char* out, int outSize);
+// A whole sheet decoded as a picture is, held until ReleasePictures; null
+// when it cannot be read.
+const Image* LoadSheet(const char* path);
+
+// ---- sound_keys.cpp: the player's sound keys and their indicator.
+// indicator.bmp, after each InitPlatform; without it the keys work unseen.
+void LoadIndicator();
+// Puts into effect the sound keys pressed since the last call.
+void TakeSoundKeys();
+// What the canvas shows of `frame`: the frame itself, or a copy with the
+// indicator over it while that is up (one frame of its time used).
+const std::uint32_t* WithIndicator(const std::uint32_t* frame);
 
 // ---- sound.cpp
 void StartSound();

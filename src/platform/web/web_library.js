@@ -9,6 +9,11 @@ var CorvanetLibrary = {
     audio: null,
     keyBits: 0,
     escape: false,
+    tab: false,  // watching a replay: held, it plays at four times the speed
+    // The player's sound keys pressed and not yet taken, as sound_keys.cpp
+    // numbers them; a key the player gave to the game is the game's.
+    soundKeys: [],
+    soundKeyTable: { KeyM: 1, Minus: 2, NumpadSubtract: 2, Equal: 3, NumpadAdd: 3, BracketLeft: 4, BracketRight: 5 },
     // Keys that went down since the last reading: a tap between two readings
     // counts once, as on the desktop.
     tappedBits: 0,
@@ -16,6 +21,8 @@ var CorvanetLibrary = {
     listening: false,
     // What the page's tests look at: the effects started, in order, and the tune.
     log: { effects: [], tune: null },
+    // Where the page's package puts data/ (pictures.cpp's kPackageRoot).
+    packageData: '/corvanet/data/',
 
     // By physical key, so the keys sit in the same places on every layout:
     // each key's pad bits (BindKeys changes the bindable ones).
@@ -30,10 +37,28 @@ var CorvanetLibrary = {
       if (CorvanetWeb.listening) return;
       CorvanetWeb.listening = true;
       var table = CorvanetWeb.keyTable;
+      // Keys typed into the page's own fields (the player's name) are theirs.
+      var typing = function(event) {
+        var target = event.target;
+        return target && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.tagName === 'SELECT');
+      };
       window.addEventListener('keydown', function(event) {
+        if (typing(event)) return;
         // Browsers keep audio locked until the first key or click; that key
         // unlocks it and still counts as the key it is.
         CorvanetWeb.unlockAudio();
+        if (event.code === 'Tab') {
+          event.preventDefault();
+          CorvanetWeb.tab = true;
+          return;
+        }
+        var sound = CorvanetWeb.soundKeyTable[event.code];
+        if (sound !== undefined && !table[event.code]) {
+          event.preventDefault();
+          // Held, M would flip on and off; the levels step on as the key repeats.
+          if (!(sound === 1 && event.repeat) && CorvanetWeb.soundKeys.length < 64) CorvanetWeb.soundKeys.push(sound);
+          return;
+        }
         var bit = table[event.code];
         if (bit === undefined) return;
         event.preventDefault();
@@ -45,6 +70,7 @@ var CorvanetLibrary = {
         }
       });
       window.addEventListener('keyup', function(event) {
+        if (event.code === 'Tab') CorvanetWeb.tab = false;
         var bit = table[event.code];
         if (bit === undefined) return;
         event.preventDefault();
@@ -57,6 +83,7 @@ var CorvanetLibrary = {
       window.addEventListener('blur', function() {
         CorvanetWeb.keyBits = 0;
         CorvanetWeb.escape = false;
+        CorvanetWeb.tab = false;
         CorvanetWeb.tappedBits = 0;
         CorvanetWeb.escapeTapped = false;
       });
@@ -191,6 +218,21 @@ var CorvanetLibrary = {
 
     baseName: function(path) { return path.substring(path.lastIndexOf('/') + 1); },
 
+    // What the page fetches from beside itself rather than preloads (the
+    // sound effects, data/*.wav) waits until the first frame is on the
+    // screen, so it never holds that frame up.
+    firstFrameShown: false,
+    afterFirstFrame: [],
+    whenFirstFrameShown: function() {
+      if (CorvanetWeb.firstFrameShown) return Promise.resolve();
+      return new Promise(function(resolve) { CorvanetWeb.afterFirstFrame.push(resolve); });
+    },
+    frameShown: function() {
+      if (CorvanetWeb.firstFrameShown) return;
+      CorvanetWeb.firstFrameShown = true;
+      CorvanetWeb.afterFirstFrame.splice(0).forEach(function(resolve) { resolve(); });
+    },
+
     // The recordings of the tunes and where each loops, from tunes.json beside them.
     tuneTable: function(folder) {
       try {
@@ -236,6 +278,7 @@ var CorvanetLibrary = {
     }
     CorvanetWeb.imageData.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     CorvanetWeb.canvasContext.putImageData(CorvanetWeb.imageData, 0, 0);
+    CorvanetWeb.frameShown();
   },
 
   corvanet_set_title: function(title) {
@@ -277,6 +320,18 @@ var CorvanetLibrary = {
     var down = CorvanetWeb.escape || CorvanetWeb.escapeTapped;
     CorvanetWeb.escapeTapped = false;
     return down ? 1 : 0;
+  },
+
+  corvanet_input_sound_key__deps: ['$CorvanetWeb'],
+  corvanet_input_sound_key: function() {
+    CorvanetWeb.listen();
+    return CorvanetWeb.soundKeys.length > 0 ? CorvanetWeb.soundKeys.shift() : 0;
+  },
+
+  corvanet_input_tab__deps: ['$CorvanetWeb'],
+  corvanet_input_tab: function() {
+    CorvanetWeb.listen();
+    return CorvanetWeb.tab ? 1 : 0;
   },
 
   corvanet_audio_start__deps: ['$CorvanetWeb'],
@@ -330,17 +385,30 @@ var CorvanetLibrary = {
     var audio = CorvanetWeb.audio;
     if (!audio) return -1;
     var name = UTF8ToString(path);
-    var buffer = null;
-    try {
-      buffer = CorvanetWeb.decodeWav(audio.context, FS.readFile(name));
-    } catch (e) {
-      buffer = null;
+    var effect = { name: CorvanetWeb.baseName(name), buffer: null, gain: null, sources: new Array(voices).fill(null) };
+    if (FS.analyzePath(name).exists) {
+      try {
+        effect.buffer = CorvanetWeb.decodeWav(audio.context, FS.readFile(name));
+      } catch (e) {
+        effect.buffer = null;
+      }
+      if (effect.buffer === null) return -1;
+    } else if (name.indexOf(CorvanetWeb.packageData) === 0) {
+      // The page's own effects are not in its package: they come from
+      // beside the page after the first frame, and play from their arrival.
+      var url = 'data/' + effect.name;
+      CorvanetWeb.whenFirstFrameShown().then(function() { return fetch(url); }).then(function(response) {
+        if (!response.ok) throw new Error(url + ': ' + response.status);
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        effect.buffer = CorvanetWeb.decodeWav(audio.context, new Uint8Array(bytes));
+      }).catch(function() {});
+    } else {
+      return -1;
     }
-    if (buffer === null) return -1;
-    var gain = audio.context.createGain();
-    gain.connect(audio.effectsBus);
-    audio.effects.push({ name: CorvanetWeb.baseName(name), buffer: buffer, gain: gain,
-                         sources: new Array(voices).fill(null) });
+    effect.gain = audio.context.createGain();
+    effect.gain.connect(audio.effectsBus);
+    audio.effects.push(effect);
     return audio.effects.length - 1;
   },
 
@@ -354,7 +422,7 @@ var CorvanetLibrary = {
   corvanet_audio_play_effect: function(sound, voice) {
     var audio = CorvanetWeb.audio;
     var effect = audio && audio.effects[sound];
-    if (!effect) return;
+    if (!effect || !effect.buffer) return;
     // The voice's earlier sound is cut, as the desktop's mixer channel is.
     var old = effect.sources[voice];
     if (old) try { old.stop(); } catch (e) {}

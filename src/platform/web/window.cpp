@@ -36,6 +36,7 @@ int InitPlatform() {
   ResetDrawing();
   ClearBackBuffer();
   StartSound();
+  LoadIndicator();
   return 0;
 }
 

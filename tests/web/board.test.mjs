@@ -1,0 +1,136 @@
+// The page on a real board (corvanet-board on SQLite, serving the page at
+// /play/): a game played with real key events is signed by the page's own
+// WebCrypto key, sent, re-played by the board to the same score and listed
+// under the player's name; its replays survive a reload byte for byte; and
+// the board's copy of the run, watched with ?replay=, reaches the same
+// game-over screen and score.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openPage, startBoard, sleep } from './browser.mjs';
+
+let board;
+let chromium;
+
+before(async () => {
+  board = await startBoard();
+  chromium = await launchBrowser();
+});
+
+after(async () => {
+  await chromium?.close();
+  await board?.close();
+});
+
+const kGameOver = 2;
+const state = (page) => page.evaluate(() => JSON.parse(corvanet.stateText()));
+const keptReplay = (page, name) => page.evaluate((path) => (
+  corvanet.FS.analyzePath(path).exists ? corvanet.FS.readFile(path, { encoding: 'utf8' }) : null), `/save/replays/${name}`);
+
+async function until(page, check, what, tries = 1200) {
+  for (let i = 0; i < tries; ++i) {
+    if (await check()) return;
+    await sleep(50);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+test('a game played on the page is signed, verified by the board, listed, kept and watched again', async () => {
+  const { page, errors } = await openPage(chromium.browser, `${board.base}play/`,
+                                          'window.corvanet && corvanet.corvanetBoardShown >= 1');
+  const key = await page.evaluate('corvanet.corvanetPlayerKey');
+  assert.match(key, /^[0-9a-f]{64}$/, 'the page made a key of its own');
+
+  // The name, asked once beside the canvas and signed for the board.
+  assert.equal(await page.$eval('#name-form', (form) => form.hidden), false);
+  await page.type('#name', 'Page Player');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('name-status').textContent.includes('Page Player'),
+                             { timeout: 10000 });
+  assert.equal(await page.$eval('#name-form', (form) => form.hidden), true);
+
+  // A game: Z on the title, then Z tapped until the last life goes.
+  await page.click('#screen');
+  await page.keyboard.down('KeyZ');
+  await sleep(150);
+  await page.keyboard.up('KeyZ');
+  await until(page, async () => (await state(page)).scene === 1, 'the game to start');
+  // Z tapped while lives are left to spare; on the last life no key at all,
+  // so no tap can leave the game-over screen and begin another game.
+  for (let i = 0; i < 2000; ++i) {
+    const now = await state(page);
+    if (now.scene !== 1 || now.lives <= 0) break;
+    await page.keyboard.down('KeyZ');
+    await sleep(60);
+    await page.keyboard.up('KeyZ');
+    await sleep(60);
+  }
+  let final = null;
+  await until(page, async () => {
+    const now = await state(page);
+    if (now.scene === kGameOver) final = now;
+    return final !== null;
+  }, 'the game to be lost');
+  assert.ok(final, 'the game was lost');
+
+  // Sent and re-played by the board: the same score, under the name given.
+  await page.waitForFunction('corvanet.corvanetLastRun !== undefined', { timeout: 120000 });
+  const run = await page.evaluate('corvanet.corvanetLastRun');
+  assert.equal(run.status, 'verified', run.reason);
+  assert.equal(run.score, final.score);
+  assert.equal(run.name, 'Page Player');
+  const rows = await page.$$eval('#board-rows tr', (trs) => trs.map((tr) => tr.textContent));
+  assert.ok(rows.some((row) => row.includes('Page Player') && row.includes(String(final.score))), rows.join('\n'));
+
+  // What the board keeps is exactly the file the page signed and kept.
+  const onBoard = await (await fetch(`${board.base}api/v1/runs/${run.id}/replay`)).text();
+  assert.equal(await keptReplay(page, 'last.replay'), onBoard);
+  assert.match(onBoard, new RegExp(`^# corvanet replay 2\\n# game [^\\n]*\\n# key ${key}\\n`));
+  assert.deepEqual(errors, []);
+
+  // The replays survive a reload, and the key stays the same.
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction('window.corvanet && corvanet.corvanetBoardShown >= 1', { timeout: 30000 });
+  assert.equal(await keptReplay(page, 'last.replay'), onBoard);
+  assert.equal(await page.evaluate('corvanet.corvanetPlayerKey'), key);
+  // Downloadable from the link beside the canvas: the same bytes.
+  await page.click('#download-last');
+  assert.equal(await page.$eval('#download-last', (link) => fetch(link.href).then((r) => r.text())), onBoard);
+  assert.equal(await page.$eval('#name-form', (form) => form.hidden), true, 'the name is asked once');
+  await page.close();
+
+  // Watched from the board, Tab held for speed: the same game over, the same score.
+  const watched = await openPage(chromium.browser, `${board.base}play/?replay=/api/v1/runs/${run.id}/replay`,
+                                 'window.corvanet && corvanet.framesRun() > 0');
+  await watched.page.click('#screen');
+  // X pauses the watching and X again goes on.
+  await until(watched.page, async () => (await state(watched.page)).scene === 1, 'the watched game to start');
+  await watched.page.keyboard.press('KeyX');
+  await sleep(200);
+  const pausedAt = await watched.page.evaluate('corvanet.framesRun()');
+  await sleep(500);
+  assert.equal(await watched.page.evaluate('corvanet.framesRun()'), pausedAt, 'paused');
+  await watched.page.keyboard.press('KeyX');
+  await watched.page.waitForFunction((at) => corvanet.framesRun() > at, { timeout: 5000 }, pausedAt);
+  await watched.page.keyboard.down('Tab');
+  await until(watched.page, async () => (await state(watched.page)).scene === kGameOver, 'the watched game to end');
+  await watched.page.keyboard.up('Tab');
+  const end = await state(watched.page);
+  assert.equal(end.score, final.score);
+  // Escape stops it, as on the desktop.
+  await watched.page.keyboard.press('Escape');
+  await watched.page.waitForFunction('corvanet.corvanetStopped === true', { timeout: 5000 });
+  assert.deepEqual(watched.errors, []);
+  await watched.page.close();
+
+  // The same file changed after signing (a better score claimed) is refused
+  // before any frame runs, with the reason on the page.
+  const changed = onBoard.replace(/^# score \d+$/m, '# score 999990');
+  const refused = await openPage(chromium.browser,
+                                 `${board.base}play/?replay=data:text/plain;base64,${Buffer.from(changed).toString('base64')}`,
+                                 'window.corvanet && corvanet.corvanetStopped === true');
+  assert.match(await refused.page.evaluate('corvanet.corvanetProblem'), /^replay:\d+: bad signature/);
+  assert.equal(await refused.page.$eval('#problem', (notice) => notice.textContent),
+               await refused.page.evaluate('corvanet.corvanetProblem'));
+  assert.equal(await refused.page.evaluate('corvanet.framesRun()'), 0);
+  await refused.page.close();
+});

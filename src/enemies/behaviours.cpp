@@ -52,6 +52,7 @@ void FireVolley(GameState& state, const Enemy& e, const Volley& volley, const As
 }  // namespace
 
 void UpdateEnemies(GameState& state, const AssetTable& assets) {
+  HeadingSteps steps;
   for (Enemy& e : state.EnemyPool) {
     if (e.kind == 0) continue;
     const Behaviour& rule = KindOf(e.kind).behaviour;
@@ -65,6 +66,6 @@ void UpdateEnemies(GameState& state, const AssetTable& assets) {
     // The heading is still 0 from the halt: off to the right.
     if (rule.leaveAge != 0 && e.age == rule.leaveAge) e.speed = kLeaveSpeed;
     if (e.age < std::numeric_limits<int>::max()) ++e.age;
-    StepAlong(e.x, e.y, e.heading, e.speed);
+    steps.Step(e.x, e.y, e.heading, e.speed);
   }
 }

@@ -1,5 +1,8 @@
 #include "enemies/damage.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "enemies/kinds.h"
 #include "loot/coins.h"
 #include "loot/effects.h"
@@ -22,22 +25,105 @@ bool Touches(const Enemy& e, const Projectile& p, const HalfSize& half) {
          e.x - kEnemyHalf < p.x + half.width && e.y - kEnemyHalf < p.y + half.height;
 }
 
+bool IsShot(const Projectile& p) {
+  return p.kind == ProjectileKind::kArrow || p.kind == ProjectileKind::kLance;
+}
+
+// Which shots an enemy's centre can lie near. The field is cut into columns
+// and into rows of strips; each strip holds one bit per projectile slot, set
+// for every arrow and lance whose reach (its half-size plus the enemy's, and a
+// pixel to spare for rounding) covers any of the strip. An enemy can only be
+// touched by a shot set in both its centre's column and its centre's row, so
+// its turn walks those bits, lowest slot first: the pass's own order, with the
+// pairs that cannot touch left out. Things past the edges share the outermost
+// strips, and a position that is not a number lands in the first, where its
+// test fails as it always did.
+class ShotStrips {
+ public:
+  explicit ShotStrips(const Projectile (&pool)[kProjectileSlots]) {
+    std::memset(columns_, 0, sizeof columns_);
+    std::memset(rows_, 0, sizeof rows_);
+    for (int slot = 0; slot < kProjectileSlots; ++slot) {
+      const Projectile& p = pool[slot];
+      if (!IsShot(p)) continue;
+      const HalfSize& half = p.kind == ProjectileKind::kArrow ? kArrowHalf : kLanceHalf;
+      const double reachX = half.width + kEnemyHalf + kSpare;
+      const double reachY = half.height + kEnemyHalf + kSpare;
+      Mark(columns_, Column(p.x - reachX), Column(p.x + reachX), slot);
+      Mark(rows_, Row(p.y - reachY), Row(p.y + reachY), slot);
+    }
+  }
+
+  // Calls visit(slot) for each shot that may touch an enemy centred at (x, y),
+  // in rising slot order.
+  template <typename Visit>
+  void Near(double x, double y, Visit visit) const {
+    const Word* column = columns_[Column(x)];
+    const Word* row = rows_[Row(y)];
+    for (int w = 0; w < kWords; ++w) {
+      Word bits = column[w] & row[w];
+      while (bits != 0) {
+        visit(w * kWordBits + __builtin_ctzll(bits));
+        bits &= bits - 1;
+      }
+    }
+  }
+
+ private:
+  using Word = std::uint64_t;
+  static constexpr int kWordBits = 64;
+  static constexpr int kWords = (kProjectileSlots + kWordBits - 1) / kWordBits;
+  static constexpr double kSpare = 1;
+  // Beyond where enemies and shots are let go, with room to spare. Columns
+  // are wider than rows as a lance is: fewer to mark, little more to walk.
+  static constexpr double kLeft = -128;
+  static constexpr double kColumnWidth = 64;
+  static constexpr int kColumns = 16;
+  static constexpr double kTop = -128;
+  static constexpr double kRowHeight = 32;
+  static constexpr int kRows = 24;
+
+  // Never decreasing in v, so a reach [lo, hi] covers the strip of every
+  // point between lo and hi.
+  static int Strip(double v, double origin, double width, int count) {
+    const double t = (v - origin) * (1 / width);
+    if (!(t >= 0)) return 0;
+    if (t >= count) return count - 1;
+    return static_cast<int>(t);
+  }
+
+  static int Column(double x) { return Strip(x, kLeft, kColumnWidth, kColumns); }
+  static int Row(double y) { return Strip(y, kTop, kRowHeight, kRows); }
+
+  static void Mark(Word (*strips)[kWords], int first, int last, int slot) {
+    const Word bit = Word{1} << (slot % kWordBits);
+    for (int s = first; s <= last; ++s) strips[s][slot / kWordBits] |= bit;
+  }
+
+  Word columns_[kColumns][kWords];
+  Word rows_[kRows][kWords];
+};
+
 }  // namespace
 
 void HitEnemies(GameState& state, const AssetTable& assets) {
+  // Nothing in the pass moves anything or makes a shot, and an arrow can only
+  // be used up, so the strips made here hold every pair that can touch.
+  const ShotStrips strips(state.ProjectilePool);
   for (int slot = 0; slot < kEnemySlots; ++slot) {
     Enemy& e = state.EnemyPool[slot];
     if (e.kind == 0) continue;
     // The projectile loop goes on after a defeat: the freed record keeps its
     // place and hit points, so later shots on the same spot are still used up.
-    for (Projectile& p : state.ProjectilePool) {
-      if (p.kind != ProjectileKind::kArrow && p.kind != ProjectileKind::kLance) continue;
-      if (!Touches(e, p, p.kind == ProjectileKind::kArrow ? kArrowHalf : kLanceHalf)) continue;
+    strips.Near(e.x, e.y, [&](int shot) {
+      Projectile& p = state.ProjectilePool[shot];
+      if (!IsShot(p)) return;
+      if (!Touches(e, p, p.kind == ProjectileKind::kArrow ? kArrowHalf : kLanceHalf)) return;
       e.hp -= p.damage;
       if (p.kind == ProjectileKind::kArrow) p.kind = ProjectileKind::kFree;
       if (e.hp < 1 && e.kind != 0) DefeatEnemy(state, slot);
       PlayEffect(assets.enemyHitSound);
-    }
+    });
   }
 }
 

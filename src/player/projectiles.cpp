@@ -66,8 +66,9 @@ void DrawProjectiles(const Projectile (&pool)[kProjectileSlots], const AssetTabl
 }
 
 void MoveProjectiles(Projectile (&pool)[kProjectileSlots]) {
+  HeadingSteps steps;
   for (Projectile& p : pool) {
     if (p.kind == ProjectileKind::kFree) continue;
-    StepAlong(p.x, p.y, p.heading, p.speed);
+    steps.Step(p.x, p.y, p.heading, p.speed);
   }
 }

@@ -2,7 +2,9 @@
 // things go, and one step along a heading.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -29,3 +31,35 @@ inline void StepAlong(double& x, double& y, double heading, double speed) {
   x += std::cos(heading) * speed;
   y += std::sin(heading) * speed;
 }
+
+// StepAlong for a pool whose movers share a few headings (a fan of arrows, a
+// lance beside them, a wave in formation): the cosine and sine of the last few
+// headings met are kept and used again, so each comes out bit for bit as
+// StepAlong's. Headings are told apart by their bits, so 0 and -0, whose
+// sines differ in sign, never share an entry. One per pass over a pool.
+class HeadingSteps {
+ public:
+  void Step(double& x, double& y, double heading, double speed) {
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(heading);
+    int i = 0;
+    while (i < filled_ && keys_[i] != key) ++i;
+    if (i == filled_) {
+      i = next_;
+      next_ = (next_ + 1) % kKept;
+      if (filled_ < kKept) ++filled_;
+      keys_[i] = key;
+      cos_[i] = std::cos(heading);
+      sin_[i] = std::sin(heading);
+    }
+    x += cos_[i] * speed;
+    y += sin_[i] * speed;
+  }
+
+ private:
+  static constexpr int kKept = 8;
+  std::uint64_t keys_[kKept];
+  double cos_[kKept];
+  double sin_[kKept];
+  int filled_ = 0;
+  int next_ = 0;
+};

@@ -55,7 +55,10 @@ bool ValidSound(SoundHandle sound) {
   return sound >= 0 && static_cast<std::size_t>(sound) < backend.sounds.size();
 }
 
+// Drawing is most of a frame's calls, so the group is asked before the
+// picture is looked up.
 void RecordPicture(Op op, std::initializer_list<int> ints, double real, PictureHandle picture) {
+  if (!backend.recorded[static_cast<int>(GroupOf(op))]) return;
   Record(op, ints, real, PicturePath(picture), PictureTile(picture));
 }
 

@@ -46,6 +46,13 @@ CREATE TABLE players (
   skeleton TEXT NOT NULL UNIQUE
 );
 )sql",
+    // The board reads every verified run on each request; an index holding
+    // all it reads lets it scan the index alone.
+    R"sql(
+DROP INDEX runs_board;
+CREATE INDEX runs_board ON runs (player_key, score DESC, verified, id) INCLUDE (frames)
+  WHERE status = 'verified';
+)sql",
 };
 
 // Any key will do as long as every board uses the same: it makes

@@ -41,6 +41,12 @@ CREATE TABLE players (
   skeleton TEXT NOT NULL UNIQUE
 );
 )sql",
+    // The board reads every verified run on each request; an index holding
+    // all it reads spares it the rows, replays and all.
+    R"sql(
+DROP INDEX runs_board;
+CREATE INDEX runs_board ON runs (status, player_key, score DESC, verified, id, frames);
+)sql",
 };
 
 class Statement {

@@ -107,25 +107,39 @@ class SqliteStore final : public Store {
     Exec("PRAGMA journal_mode = WAL");
     Exec("PRAGMA synchronous = NORMAL");
     Exec("PRAGMA foreign_keys = ON");
-    Statement version(db_, "PRAGMA user_version");
-    const std::int64_t at = version.Step() ? version.Int(0) : 0;
+    // The version is read inside the write lock, so boards starting at once on
+    // one file migrate one after another and none repeats a step.
     constexpr auto count = static_cast<std::int64_t>(std::size(kMigrations));
-    if (at > count) {
-      error = "the database is of schema version " + std::to_string(at) + ", newer than this board's " +
-              std::to_string(count);
-      return false;
-    }
-    for (std::int64_t next = at; next < count; ++next) {
-      const std::string sql = std::string("BEGIN IMMEDIATE;") + kMigrations[next] +
-                              "PRAGMA user_version = " + std::to_string(next + 1) + ";COMMIT;";
+    for (;;) {
+      if (!Exec("BEGIN IMMEDIATE")) {
+        error = std::string("locking the database to migrate it: ") + sqlite3_errmsg(db_);
+        return false;
+      }
+      std::int64_t at = 0;
+      {
+        Statement version(db_, "PRAGMA user_version");
+        if (version.Step()) at = version.Int(0);
+      }
+      if (at > count) {
+        Exec("ROLLBACK");
+        error = "the database is of schema version " + std::to_string(at) + ", newer than this board's " +
+                std::to_string(count);
+        return false;
+      }
+      if (at == count) {
+        if (Exec("COMMIT")) return true;
+        error = std::string("ending the migration: ") + sqlite3_errmsg(db_);
+        return false;
+      }
+      const std::string sql =
+          std::string(kMigrations[at]) + "PRAGMA user_version = " + std::to_string(at + 1) + ";COMMIT;";
       if (!Exec(sql.c_str())) {
-        error = std::string("migrating the database to version ") + std::to_string(next + 1) + ": " +
+        error = std::string("migrating the database to version ") + std::to_string(at + 1) + ": " +
                 sqlite3_errmsg(db_);
         Exec("ROLLBACK");
         return false;
       }
     }
-    return true;
   }
 
   SubmitResult Submit(const NewRun& run, std::int64_t maxQueued) override {

@@ -6,7 +6,7 @@
 #   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/
 set -euo pipefail
 cd "$(dirname "$0")"
-extra=(emscripten fluidsynth vorbis-tools)
+extra=(emscripten)
 command -v node >/dev/null || extra+=(nodejs)
 source scripts/setup.sh "${extra[@]}"
 
@@ -15,17 +15,13 @@ package=$out/package
 # emcc's JS optimiser needs Debian's node modules (acorn) on node's path.
 export NODE_PATH=/usr/share/nodejs
 
-# What the page loads: the pictures and sounds as they are, and each tune
-# rendered to Ogg Vorbis (browsers have no MIDI synthesiser). A tune is
-# rendered again only when its MIDI file changes.
-mkdir -p "$package/data"
+# What the page loads: the pictures and sounds as they are. The tunes'
+# recordings (data/*.ogg, made by the asset generator; browsers have no MIDI
+# synthesiser) stay beside the page, fetched after its first frame.
+mkdir -p "$package/data" "$out/data"
 cp data/*.bmp data/*.wav "$package/data/"
-stamp=$(cat data/*.mid tools/web/render_tunes.mjs | md5sum | cut -d' ' -f1)
-if [[ ! -f "$package/data/tunes.json" || "$(cat "$out/tunes.stamp" 2>/dev/null)" != "$stamp" ]]; then
-  echo "Rendering tunes"
-  node tools/web/render_tunes.mjs data "$package/data"
-  echo "$stamp" >"$out/tunes.stamp"
-fi
+rm -f "$package/data/"*.ogg "$package/data/tunes.json" "$out/tunes.stamp"
+cp data/*.ogg "$out/data/"
 
 # The `web` preset (CMakePresets.json): the main CMakeLists.txt under
 # Emscripten, building into $out/build from the same source lists.
@@ -36,6 +32,7 @@ cp "$built/corvanet.js" "$built/corvanet.wasm" "$built/corvanet.data" src/app/we
 
 weight=$(cat "$out/index.html" "$out/corvanet.js" "$out/corvanet.wasm" "$out/corvanet.data" | wc -c)
 echo "Page weight: $weight bytes (index.html, corvanet.js, corvanet.wasm, corvanet.data)"
+echo "Tunes, fetched after the first frame: $(cat "$out"/data/*.ogg | wc -c) bytes"
 
 if [[ "${1:-}" == "serve" ]]; then
   echo "Serving on http://localhost:8018/ (Ctrl+C to stop)"

@@ -261,8 +261,9 @@ TEST_F(TuneAssets, TownSoundsThroughoutAndComesRoundWithoutAGap) {
 // bass a listener hears, coarse enough that the coding's error cannot move it.
 std::vector<int> StrongestNotes(const std::vector<Sint16>& samples, int rate, double seconds) {
   const auto window = static_cast<std::size_t>(rate / 10);
+  const auto last = std::min(samples.size() / 2, static_cast<std::size_t>(seconds * rate));
   std::vector<int> notes;
-  for (std::size_t at = 0; (at + window) * 2 <= samples.size() && at + window <= seconds * rate; at += window) {
+  for (std::size_t at = 0; at + window <= last; at += window) {
     int best = -1;
     double bestPower = 0;
     for (int key = 36; key <= 108; ++key) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a browser. Installs what is missing, then builds the page into
-# build-web/ (index.html, corvanet.js, corvanet.wasm, corvanet.data).
+# build-web/ (index.html, corvanet.js, corvanet.wasm, corvanet.data, and the
+# tunes' recordings in data/).
 #
 #   ./web.sh          build
 #   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The game in a browser. Installs what is missing, then builds the page into
 # build-web/ (index.html, board.js, corvanet.js, corvanet.wasm, corvanet.data, and
-# data/ with what the page fetches after its first frame).
+# data/ with what the page fetches after its first frame: sound effects and tunes).
 #
 #   ./web.sh          build
 #   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/
 set -euo pipefail
 cd "$(dirname "$0")"
-extra=(emscripten fluidsynth vorbis-tools)
+extra=(emscripten)
 command -v node >/dev/null || extra+=(nodejs)
 source scripts/setup.sh "${extra[@]}"
 
@@ -16,29 +16,20 @@ package=$out/package
 # emcc's JS optimiser needs Debian's node modules (acorn) on node's path.
 export NODE_PATH=/usr/share/nodejs
 
-# What the page loads: the pictures and sounds as they are, and each tune
-# rendered to Ogg Vorbis (browsers have no MIDI synthesiser). A tune is
-# rendered again only when its MIDI file changes.
-mkdir -p "$package/data"
-# The sound effects stay beside the page, fetched after its first frame.
-mkdir -p "$out/data"
-rm -f "$package/data/"*.wav
-cp data/*.wav "$out/data/"
-# The pictures deflated (zlib), a fortieth of their size: the page inflates
-# them back to the very same bytes before the game starts (page_library.js).
-rm -f "$package/data/"*.bmp
+# What the page loads before its first frame: the pictures, deflated (zlib)
+# to a fortieth of their size, which the page inflates back to the very same
+# bytes before the game starts (page_library.js). The sound effects and the
+# tunes' recordings (data/*.ogg, made by the asset generator; browsers have no
+# MIDI synthesiser) stay beside the page, fetched after its first frame.
+mkdir -p "$package/data" "$out/data"
+rm -f "$package/data/"*.bmp "$package/data/"*.wav "$package/data/"*.ogg "$package/data/tunes.json" "$out/tunes.stamp"
+cp data/*.wav data/*.ogg "$out/data/"
 python3 - "$package/data" data/*.bmp <<'DEFLATE'
 import os, sys, zlib
 for path in sys.argv[2:]:
     with open(path, 'rb') as source, open(os.path.join(sys.argv[1], os.path.basename(path) + '.z'), 'wb') as out:
         out.write(zlib.compress(source.read(), 9))
 DEFLATE
-stamp=$(cat data/*.mid tools/web/render_tunes.mjs | md5sum | cut -d' ' -f1)
-if [[ ! -f "$package/data/tunes.json" || "$(cat "$out/tunes.stamp" 2>/dev/null)" != "$stamp" ]]; then
-  echo "Rendering tunes"
-  node tools/web/render_tunes.mjs data "$package/data"
-  echo "$stamp" >"$out/tunes.stamp"
-fi
 
 # The `web` preset (CMakePresets.json): the main CMakeLists.txt under
 # Emscripten, building into $out/build from the same source lists.
@@ -49,6 +40,7 @@ cp "$built/corvanet.js" "$built/corvanet.wasm" "$built/corvanet.data" src/app/we
 
 weight=$(cat "$out/index.html" "$out/corvanet.js" "$out/corvanet.wasm" "$out/corvanet.data" | wc -c)
 echo "Page weight: $weight bytes (index.html, corvanet.js, corvanet.wasm, corvanet.data)"
+echo "Tunes, fetched after the first frame: $(cat "$out"/data/*.ogg | wc -c) bytes"
 
 if [[ "${1:-}" == "serve" ]]; then
   echo "Serving on http://localhost:8018/ (Ctrl+C to stop)"

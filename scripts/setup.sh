@@ -4,7 +4,7 @@
 # it. Usage: source scripts/setup.sh [extra packages...]
 set -euo pipefail
 
-packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libpng-dev
+packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libvorbis-dev libpng-dev
           nlohmann-json3-dev libtomlplusplus-dev libsodium-dev timgm6mb-soundfont "$@")
 
 missing=()

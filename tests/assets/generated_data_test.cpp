@@ -36,6 +36,7 @@ const std::set<std::string> kGameFiles = {
     "puu21.wav",    "puu51.wav",    "pyoro21.wav",      "puu39.wav",           "push28.wav",
     "puu35.wav",    "puu64.wav",    "power34.wav",      "power37.wav",         "puu08.wav",
     "coin03.wav",   "puu46.wav",    "quil_town008.mid", "quil_jingle001.mid",
+    "quil_town008.ogg", "quil_jingle001.ogg",  // the tunes' recordings, played in their stead
     "indicator.bmp",  // the sound indicator, loaded by the SDL backend itself
 };
 

@@ -73,6 +73,7 @@ TEST(TuneSource, ReadsNotesAsWritten) {
   EXPECT_EQ(tune.beatsPerBar, 3);
   EXPECT_EQ(tune.beatUnit, 4);
   EXPECT_EQ(tune.length, 4u * 1440u);
+  EXPECT_FALSE(tune.loops);
   ASSERT_EQ(tune.markers.size(), 2u);
   EXPECT_EQ(tune.markers[1].tick, 2880u);
   EXPECT_EQ(tune.markers[1].name, "t");
@@ -174,6 +175,7 @@ const BadSource kBadSources[] = {
     {"tempo 120\ntime 4/3\n", 2, "time wants"},
     {GOOD_PATTERN "time 3/4\n", 2, "before the first pattern"},
     {"transpose 30\n", 1, "transpose wants"},
+    {"loops forever\n", 1, "loops takes nothing"},
     {"sing c4\n", 1, "unknown directive 'sing'"},
     {"track a channel=17 program=1\n", 1, "channel wants 1..16"},
     {"track a channel=1\n", 1, "program="},
@@ -241,13 +243,21 @@ TEST(TuneWriter, TurnsEveryTuneSourceIntoItsMidiFile) {
   std::set<std::string> written;
   for (const auto& entry : fs::directory_iterator(data.path()))
     written.insert(entry.path().filename());
-  EXPECT_EQ(written, (std::set<std::string>{"first.mid", "second.mid"}));
+  EXPECT_EQ(written, (std::set<std::string>{"first.mid", "first.ogg", "second.mid", "second.ogg"}));
   std::ifstream in(data.path() / "first.mid", std::ios::binary);
   tunecheck::MidiFile file;
   std::string why;
   EXPECT_TRUE(tunecheck::ParseMidi(
       {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, file, why))
       << why;
+
+  // `loops` changes the recording, never the MIDI file.
+  Tune looped;
+  ASSERT_TRUE(assetgen::ParseTune(std::string("loops\n") + kSource, "looped.tune", looped, error)) << error;
+  EXPECT_TRUE(looped.loops);
+  Tune once;
+  ASSERT_TRUE(assetgen::ParseTune(kSource, "once.tune", once, error)) << error;
+  EXPECT_EQ(assetgen::EncodeMidi(looped), assetgen::EncodeMidi(once));
 
   // A broken source names its own path and line.
   Save(assets.path() / "tunes" / "broken.tune", "tempo 120\n\ntempo slow\n");

@@ -1,7 +1,8 @@
 // The Debian package and the files every install carries: the package holds
 // exactly the program, its data, the menu entry, icons, AppStream data,
-// manual page and Debian's documents; its dependencies name the soundfont and
-// the libraries; and Debian's own checkers pass it.
+// manual page and Debian's documents; its dependencies name the libraries and
+// it recommends the soundfont (only a player's own MIDI file needs one); and
+// Debian's own checkers pass it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,9 +80,13 @@ TEST(Package, NamesItsVersionTheSoundfontAndTheLibrariesItLinks) {
   std::string fields;
   ASSERT_EQ(Tool({"dpkg-deb", "-f", CORVANET_PACKAGE, "Package", "Version", "Section", "Depends"}, fields), 0);
   for (const char* wanted : {"Package: corvanet\n", "Version: 1.03-1\n", "Section: games\n",
-                             "timgm6mb-soundfont", "libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libc6"}) {
+                             "libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libc6"}) {
     EXPECT_NE(fields.find(wanted), std::string::npos) << wanted << " missing from\n" << fields;
   }
+  EXPECT_EQ(fields.find("soundfont"), std::string::npos) << "the game plays without a soundfont:\n" << fields;
+  std::string recommends;
+  ASSERT_EQ(Tool({"dpkg-deb", "-f", CORVANET_PACKAGE, "Recommends"}, recommends), 0);
+  EXPECT_NE(recommends.find("timgm6mb-soundfont"), std::string::npos) << recommends;
 }
 
 TEST(Package, LintianFindsNoErrors) {

@@ -131,16 +131,17 @@ class TuneAssets : public sdltest::PlatformTest {
     SDL_LogResetPriorities();
   }
 
-  // Plays `name` and returns `seconds` of the mixer's stereo output from the
-  // moment the tune starts sounding.
-  std::vector<Sint16> Render(const char* name, TunePlay play, double seconds) {
+  // Plays the tune at `path` and returns `seconds` of the mixer's stereo
+  // output from the moment the tune starts sounding.
+  std::vector<Sint16> Render(const std::string& path, TunePlay play, double seconds) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
     {
       const std::lock_guard<std::mutex> hold(heardLock);
       heard.clear();
       heardWanted = static_cast<std::size_t>(seconds * rate_) * 2;
     }
     Mix_SetPostMix(Record, nullptr);
-    PlayTune(DataFile(name).c_str(), play);
+    PlayTune(path.c_str(), play);
     EXPECT_TRUE(sdl_backend::TunePlaying()) << name;
 
     // Only a machine that has stopped altogether takes this long.
@@ -198,7 +199,7 @@ TEST_F(TuneAssets, JingleSoundsUntilItsEndWithoutClipping) {
   const double length = PlayingSeconds(DataFile(kJingle));
   ASSERT_GE(length, 3.0);
   ASSERT_LE(length, 6.0);
-  const std::vector<Sint16> samples = Render(kJingle, TunePlay::kOnce, length + 1.0);
+  const std::vector<Sint16> samples = Render(DataFile(kJingle), TunePlay::kOnce, length + 1.0);
   const double quietest = ExpectSoundBetween(samples, 0.0, length, kJingle);
   const Level whole = LevelBetween(samples, 0.0, length + 1.0);
   EXPECT_LT(whole.peak, 32767) << "the jingle clips";
@@ -210,7 +211,7 @@ TEST_F(TuneAssets, TownSoundsThroughoutAndComesRoundWithoutAGap) {
   const double length = PlayingSeconds(DataFile(kTown));
   ASSERT_GE(length, 60.0);
   constexpr double kAfterWrap = 3.0;
-  const std::vector<Sint16> samples = Render(kTown, TunePlay::kLoop, length + kAfterWrap);
+  const std::vector<Sint16> samples = Render(DataFile(kTown), TunePlay::kLoop, length + kAfterWrap);
 
   // Sound all the way, over the wrap as well.
   const double quietest = ExpectSoundBetween(samples, 0.0, length + kAfterWrap, kTown);
@@ -253,6 +254,89 @@ TEST_F(TuneAssets, TownSoundsThroughoutAndComesRoundWithoutAGap) {
       "after, "
       "start and restart correlate %.3f\n",
       kTown, length, quietest, whole.peak, before.rms, after.rms, correlation);
+}
+
+// The strongest of the semitones from C2 to C8 in each tenth of a second of
+// the mono mix (Goertzel's filter at each note's frequency): the melody and
+// bass a listener hears, coarse enough that the coding's error cannot move it.
+std::vector<int> StrongestNotes(const std::vector<Sint16>& samples, int rate, double seconds) {
+  const auto window = static_cast<std::size_t>(rate / 10);
+  const auto last = std::min(samples.size() / 2, static_cast<std::size_t>(seconds * rate));
+  std::vector<int> notes;
+  for (std::size_t at = 0; at + window <= last; at += window) {
+    int best = -1;
+    double bestPower = 0;
+    for (int key = 36; key <= 108; ++key) {
+      const double frequency = 440.0 * std::pow(2.0, (key - 69) / 12.0);
+      const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+      double previous = 0, beforeThat = 0;
+      for (std::size_t i = 0; i < window; ++i) {
+        const double x = (samples[2 * (at + i)] + samples[2 * (at + i) + 1]) / 2.0;
+        const double next = x + coefficient * previous - beforeThat;
+        beforeThat = previous;
+        previous = next;
+      }
+      const double power = previous * previous + beforeThat * beforeThat - coefficient * previous * beforeThat;
+      if (power > bestPower) {
+        bestPower = power;
+        best = key;
+      }
+    }
+    notes.push_back(best);
+  }
+  return notes;
+}
+
+// Each tune's recording against the synthesiser playing its MIDI file, as the
+// desktop played every tune before the recordings: the MIDI file alone in a
+// folder of its own has no recording beside it. Both are the mixer's output
+// from the first sample that sounds, so they line up without searching.
+TEST_F(TuneAssets, RecordingsSoundAsTheSynthesiserPlaysTheirMidiFiles) {
+  const struct {
+    const char* name;
+    TunePlay play;
+    double seconds;
+  } cases[] = {{kJingle, TunePlay::kOnce, 5.0}, {kTown, TunePlay::kLoop, 30.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sdltest::TempDir alone;
+    const std::string ownMidi = alone.File(c.name);
+    {
+      std::ifstream in(DataFile(c.name), std::ios::binary);
+      std::ofstream out(ownMidi, std::ios::binary);
+      out << in.rdbuf();
+    }
+    const std::vector<Sint16> synthesised = Render(ownMidi, c.play, c.seconds);
+    const std::vector<Sint16> recorded = Render(DataFile(c.name), c.play, c.seconds);
+    ASSERT_EQ(synthesised.size(), recorded.size());
+
+    // The same level, within a decibel, over the whole and second by second
+    // (within 2 dB: the coding's error and the echo's detail).
+    const double wholeDb = 20 * std::log10(LevelBetween(recorded, 0, c.seconds).rms /
+                                           LevelBetween(synthesised, 0, c.seconds).rms);
+    EXPECT_LT(std::abs(wholeDb), 1.0);
+    double worstSecondDb = 0;
+    for (double at = 0; at + 1 <= c.seconds; at += 1) {
+      const double a = LevelBetween(recorded, at, at + 1).rms;
+      const double b = LevelBetween(synthesised, at, at + 1).rms;
+      if (b < kGapRms) continue;
+      worstSecondDb = std::max(worstSecondDb, std::abs(20 * std::log10(a / b)));
+    }
+    EXPECT_LT(worstSecondDb, 2.0);
+
+    // The same notes: the strongest semitone agrees in nearly every tenth of
+    // a second (a chord's two loudest notes may trade places).
+    const std::vector<int> heardSynth = StrongestNotes(synthesised, rate_, c.seconds);
+    const std::vector<int> heardRecorded = StrongestNotes(recorded, rate_, c.seconds);
+    ASSERT_EQ(heardSynth.size(), heardRecorded.size());
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < heardSynth.size(); ++i) same += heardSynth[i] == heardRecorded[i] ? 1 : 0;
+    const double agreement = static_cast<double>(same) / static_cast<double>(heardSynth.size());
+    EXPECT_GT(agreement, 0.9);
+    std::printf("%s: recording %+.2f dB against the synthesiser (worst second %.2f dB), strongest note the "
+                "same in %.1f %% of %zu tenths of a second\n",
+                c.name, wholeDb, worstSecondDb, 100 * agreement, heardSynth.size());
+  }
 }
 
 }  // namespace

@@ -78,15 +78,16 @@ test('Z starts a game, a charge fires the beam, X pauses, Q returns, Escape stop
   await page.waitForFunction('corvanet.corvanetWeb.log.tune && corvanet.corvanetWeb.log.tune.playing',
                              { timeout: 10000 });
   assert.deepEqual((await audio(page)).tune, { name: 'quil_town008.mid', loop: true, playing: true });
-  // Looped on the sample at the MIDI file's own length (71.35 s: its last
-  // track's end at its tempo), with the render's tail laid over the next pass.
+  // Looped where the recording says: a pass of the MIDI file's own length
+  // (71.35 s: its last track's end at its tempo), from past the first pass's
+  // echoes to within the recording.
   const loop = await page.evaluate(() => {
     const source = corvanet.corvanetWeb.audio.tune;
     return { loop: source.loop, start: source.loopStart, end: source.loopEnd, length: source.buffer.duration };
   });
   assert.equal(loop.loop, true);
   assert.ok(Math.abs(loop.end - loop.start - 71.35128) < 0.001, `a pass of ${loop.end - loop.start} s`);
-  assert.ok(Math.abs(loop.length - 2 * 71.35128) < 0.001, 'two passes in the buffer');
+  assert.ok(loop.start > 0.5 && loop.end < loop.length, `a loop from ${loop.start} to ${loop.end} s of ${loop.length}`);
 
   // A charge past a second and a half, then its release: the beam.
   const beam = 'puu51.wav';

@@ -77,8 +77,7 @@ std::vector<Event> ConductorEvents(const Tune& tune) {
   events.push_back({0, 0,
                     Meta(0x58, {static_cast<std::uint8_t>(tune.beatsPerBar),
                                 static_cast<std::uint8_t>(unitPower), 24, 8})});
-  const auto microsPerQuarter =
-      static_cast<std::uint32_t>((60'000'000 + tune.tempo / 2) / tune.tempo);
+  const std::uint32_t microsPerQuarter = MicrosPerQuarter(tune);
   events.push_back({0, 0,
                     Meta(0x51, {static_cast<std::uint8_t>(microsPerQuarter >> 16),
                                 static_cast<std::uint8_t>(microsPerQuarter >> 8),
@@ -130,6 +129,10 @@ Bytes EncodeMidi(const Tune& tune) {
   PutTrack(out, ConductorEvents(tune), tune.length);
   for (const TuneTrack& track : tune.tracks) PutTrack(out, PartEvents(track), tune.length);
   return out;
+}
+
+std::uint32_t MicrosPerQuarter(const Tune& tune) {
+  return static_cast<std::uint32_t>((60'000'000 + tune.tempo / 2) / tune.tempo);
 }
 
 }  // namespace assetgen

@@ -9,5 +9,7 @@
 namespace assetgen {
 
 Bytes EncodeMidi(const Tune& tune);
+// The tempo as the file states it: whole microseconds to the quarter note.
+std::uint32_t MicrosPerQuarter(const Tune& tune);
 
 }  // namespace assetgen

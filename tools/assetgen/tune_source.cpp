@@ -191,6 +191,11 @@ bool Reader::Directive(int line, const std::vector<std::string_view>& words) {
     transpose_ = *shift;
     return true;
   }
+  if (what == "loops") {
+    if (count != 1) return Fail(line, "loops takes nothing after it");
+    tune_.loops = true;
+    return true;
+  }
   if (what == "track") return Track(line, words);
   if (what == "pattern" || what == "section") {
     const bool isPattern = what == "pattern";

@@ -40,6 +40,9 @@
 //       the section exactly, and a track without a line rests.
 //   play intro A A B A      the arrangement: sections in order (several play
 //                           lines join up); the file ends after the last bar.
+//   loops                   the game plays the tune over and over, so its
+//                           recording carries each pass's last echoes over
+//                           the next pass's start (default: played once)
 //
 // Any mistake stops the reading with one line "FILE:LINE: what is wrong".
 #pragma once
@@ -82,6 +85,7 @@ struct Tune {
   int beatsPerBar = 4;
   int beatUnit = 4;          // a power of two
   std::uint32_t length = 0;  // ticks; always a whole number of bars
+  bool loops = false;        // played over and over rather than once
   std::vector<TuneTrack> tracks;
   std::vector<TuneMarker> markers;  // where each section of the arrangement starts
 };

@@ -96,9 +96,11 @@ void PauseSound(bool paused);
 // The mixer channel of one voice of an effect, or -1.
 int EffectChannel(SoundHandle sound, int voice);
 
-// ---- tunes.cpp: the synthesiser, behind the mixer's music hook.
-// Loads the soundfont; after the audio device has opened. Without a
-// soundfont or a usable output format the tunes stay silent.
+// ---- tunes.cpp: the recordings through the mixer's music player, and the
+// synthesiser behind its music hook for a MIDI file without its recording.
+// After the audio device has opened. The synthesiser is started only when a
+// tune needs it; without a soundfont or a usable output format such a tune
+// stays silent.
 void StartTunes();
 void StopTunes();
 // The player's music level, 0..1 of the tunes' own; kept for the next start.

@@ -1,11 +1,18 @@
-// MIDI tunes through one synthesiser that lives as long as the sound system:
-// the soundfont is read once at start-up, so starting or stopping a tune
-// costs a frame nothing but a short wait on one lock. The synthesiser renders
-// inside the mixer's music hook on the audio thread, holding that lock, and
-// every change to the player from the game's thread is made holding it too.
+// Tunes: each MIDI file in the data folder has a recording beside it
+// (NAME.ogg, made by the asset generator with the soundfont the synthesiser
+// uses), which the mixer streams from the disk; decoding it costs a fraction
+// of synthesising the music. A MIDI file that no longer matches the stamp its
+// recording carries (a player's own tune) is played by the synthesiser, started
+// the first time it is needed and then kept as long as the sound system: the
+// soundfont is read once, so starting or stopping a tune costs a frame nothing
+// but a short wait on one lock. The synthesiser renders inside the mixer's
+// music hook on the audio thread, holding that lock, and every change to its
+// player from the game's thread is made holding it too.
 #include <fluidsynth.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/file_checks.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/tune_stamp.h"
 
 namespace sdl_backend {
 namespace {
@@ -47,6 +55,11 @@ int outputChannels = 2;
 int tailFrames = 0;      // how long the reverb is given after the last voice
 int tailFramesLeft = 0;  // of that, what is still to render
 std::vector<Sint16> stereo;  // for an output that is not stereo
+bool synthFailed = false;    // no soundfont or no usable output: not tried again
+Mix_Music* recording = nullptr;  // the recording the mixer is streaming, if any
+// The recordings carry their comments at the front: the identification
+// header, then the comment header, within the first few kilobytes.
+constexpr std::size_t kRecordingHeadBytes = 8192;
 
 }  // namespace
 
@@ -134,18 +147,60 @@ void DropPlayer() {
 
 }  // namespace
 
+namespace {
+
+// Whether the recording at `oggPath` was made from exactly these MIDI bytes:
+// its comment header names their stamp.
+bool RecordingMatches(const char* oggPath, const std::vector<std::uint8_t>& midi) {
+  SDL_RWops* file = SDL_RWFromFile(oggPath, "rb");
+  if (file == nullptr) return false;
+  std::vector<char> head(kRecordingHeadBytes);
+  const std::size_t got = SDL_RWread(file, head.data(), 1, head.size());
+  SDL_RWclose(file);
+  char wanted[sizeof platform_common::kTuneStampTag + platform_common::kTuneStampDigits + 1];
+  char stamp[platform_common::kTuneStampDigits + 1];
+  platform_common::TuneStampText(platform_common::TuneStamp(midi.data(), midi.size()), stamp);
+  SDL_snprintf(wanted, sizeof wanted, "%s=%s", platform_common::kTuneStampTag, stamp);
+  // A comment is its length, four bytes little-endian, then its text.
+  const std::size_t length = std::strlen(wanted);
+  for (std::size_t at = 4; at + length <= got; ++at) {
+    if (std::memcmp(head.data() + at, wanted, length) != 0) continue;
+    const auto* size = reinterpret_cast<const unsigned char*>(head.data() + at - 4);
+    if (size[0] == length && size[1] == 0 && size[2] == 0 && size[3] == 0) return true;
+  }
+  return false;
+}
+
+void DropRecording() {
+  if (recording == nullptr) return;
+  Mix_HaltMusic();
+  Mix_FreeMusic(recording);
+  recording = nullptr;
+}
+
+}  // namespace
+
 void StartTunes() {
+  synthFailed = false;
+  paused = false;
+}
+
+// The synthesiser, for a MIDI file without its recording; true when it runs.
+bool StartSynth() {
+  if (synth != nullptr) return true;
+  if (synthFailed) return false;
+  synthFailed = true;
   int rate = 0, channels = 0;
   Uint16 format = 0;
-  if (synth != nullptr || Mix_QuerySpec(&rate, &format, &channels) == 0) return;
-  if (format != AUDIO_S16SYS || channels < 1) return;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0) return false;
+  if (format != AUDIO_S16SYS || channels < 1) return false;
   const char* font = ChosenSoundFont();
-  if (font == nullptr) return;
+  if (font == nullptr) return false;
   // The synthesiser reports to stderr by default; the game prints nothing.
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
 
   settings = new_fluid_settings();
-  if (settings == nullptr) return;
+  if (settings == nullptr) return false;
   fluid_settings_setnum(settings, "synth.sample-rate", rate);
   fluid_settings_setint(settings, "synth.polyphony", kPolyphony);
   // Only the instruments a tune selects are read from the soundfont, when it
@@ -157,16 +212,18 @@ void StartTunes() {
   synth = new_fluid_synth(settings);
   if (synth == nullptr || !LoadSoundFonts(font)) {
     StopTunes();
-    return;
+    synthFailed = true;
+    return false;
   }
   fluid_synth_set_gain(synth, static_cast<float>(kGain * musicShare));
   outputChannels = channels;
   tailFrames = rate * kTailSeconds;
-  paused = false;
-  Mix_HookMusic(Render, nullptr);
+  synthFailed = false;
+  return true;
 }
 
 void StopTunes() {
+  DropRecording();
   Mix_HookMusic(nullptr, nullptr);  // returns once the hook is no longer running
   if (player != nullptr) {
     delete_fluid_player(player);
@@ -181,16 +238,23 @@ void StopTunes() {
 }
 
 void PauseTunes(bool pause) {
+  if (pause) {
+    Mix_PauseMusic();
+  } else {
+    Mix_ResumeMusic();
+  }
   const std::lock_guard<std::mutex> hold(synthLock);
   paused = pause;
 }
 
 bool TunePaused() {
+  if (recording != nullptr) return Mix_PausedMusic() != 0;
   const std::lock_guard<std::mutex> hold(synthLock);
   return synth != nullptr && paused;
 }
 
 bool TunePlaying() {
+  if (recording != nullptr) return Mix_PlayingMusic() != 0;
   if (synth == nullptr) return false;
   const std::lock_guard<std::mutex> hold(synthLock);
   return player != nullptr && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
@@ -205,11 +269,27 @@ void PlayTune(const char* path, TunePlay play) {
   // music as it is.
   if (!platform_common::FramesHeard()) return;
   StopTune();
-  if (synth == nullptr || path == nullptr) return;
-  // The player reads the whole file before the first note, so only a whole,
-  // bounded file is handed on: a damaged one plays nothing.
+  if (path == nullptr || !SoundIsOpen()) return;
+  // The MIDI file decides what is played: only a whole, bounded one is
+  // played at all (the synthesiser reads it whole before the first note, and
+  // would retry a damaged one for ever), and its recording only while the
+  // recording was made from it.
+  const std::string midiPath = DataPath(path);
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(DataPath(path), kMostTuneFileBytes, bytes) || !TuneFileFits(bytes.data(), bytes.size())) return;
+  if (!ReadWholeFile(midiPath.c_str(), kMostTuneFileBytes, bytes) || !TuneFileFits(bytes.data(), bytes.size())) return;
+  const std::size_t dot = midiPath.find_last_of('.');
+  const std::string oggPath =
+      (dot == std::string::npos || midiPath.find('/', dot) != std::string::npos ? midiPath : midiPath.substr(0, dot)) +
+      ".ogg";
+  if (RecordingMatches(oggPath.c_str(), bytes)) {
+    recording = Mix_LoadMUS(oggPath.c_str());
+    // The recording carries its loop points: a looped tune comes round to
+    // its second pass, where the first pass's echoes lie over its start.
+    if (recording != nullptr && Mix_PlayMusic(recording, play == TunePlay::kLoop ? -1 : 1) == 0) return;
+    DropRecording();
+  }
+  if (!StartSynth()) return;
+  Mix_HookMusic(Render, nullptr);
   const std::lock_guard<std::mutex> hold(synthLock);
   player = new_fluid_player(synth);
   if (player != nullptr && (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK ||
@@ -220,15 +300,22 @@ void PlayTune(const char* path, TunePlay play) {
 }
 
 void StopTune() {
-  if (synth == nullptr || !platform_common::FramesHeard()) return;
-  const std::lock_guard<std::mutex> hold(synthLock);
-  DropPlayer();
+  if (!platform_common::FramesHeard()) return;
+  DropRecording();
+  if (synth == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> hold(synthLock);
+    DropPlayer();
+  }
+  // The mixer's own music player back in place for the next recording.
+  Mix_HookMusic(nullptr, nullptr);
 }
 
 namespace sdl_backend {
 
 void SetTuneLevel(double share) {
   musicShare = share;
+  if (SoundIsOpen()) Mix_VolumeMusic(static_cast<int>(std::lround(share * MIX_MAX_VOLUME)));
   if (synth == nullptr) return;
   const std::lock_guard<std::mutex> hold(synthLock);
   fluid_synth_set_gain(synth, static_cast<float>(kGain * musicShare));

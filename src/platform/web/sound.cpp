@@ -1,9 +1,8 @@
 // Sound effects on voices of their own, and tunes, through Web Audio
-// (web_library.js). Browsers have no MIDI synthesiser, so each tune was
-// rendered at build time from its MIDI file with the desktop's soundfont
-// (tools/web/render_tunes.mjs); PlayTune plays that recording under the MIDI
-// file's name. Without Web Audio every call here does nothing but keep the
-// player's levels.
+// (web_library.js). Browsers have no MIDI synthesiser, so PlayTune plays the
+// recording the asset generator made of the MIDI file (data/NAME.ogg, the
+// file the desktop plays too), fetched from beside the page. Without Web
+// Audio every call here does nothing but keep the player's levels.
 #include "platform/frame_gate.h"
 #include "platform/program.h"
 #include "platform/sound_law.h"

@@ -196,31 +196,13 @@ var CorvanetLibrary = {
       return null;
     },
 
-    // A looped tune as one buffer of two passes: the recording's first pass as
-    // it is, then a second pass with the tail that ran past the tune's end
-    // laid over its start. Looping the second pass alone is then seamless.
-    loopedBuffer: function(context, tune) {
-      if (tune.looped) return tune.looped;
-      var raw = tune.buffer;
-      var pass = Math.round(tune.seconds * raw.sampleRate);
-      if (pass < 1 || pass > raw.length) pass = raw.length;
-      var looped = context.createBuffer(raw.numberOfChannels, 2 * pass, raw.sampleRate);
-      for (var c = 0; c < raw.numberOfChannels; ++c) {
-        var from = raw.getChannelData(c);
-        var to = looped.getChannelData(c);
-        to.set(from.subarray(0, pass), 0);
-        to.set(from.subarray(0, pass), pass);
-        for (var i = pass; i < from.length && i < 2 * pass; ++i) to[i] += from[i];
-      }
-      tune.looped = { buffer: looped, start: pass / raw.sampleRate, end: 2 * pass / raw.sampleRate };
-      return tune.looped;
-    },
-
     baseName: function(path) { return path.substring(path.lastIndexOf('/') + 1); },
 
     // What the page fetches from beside itself rather than preloads (the
-    // sound effects, data/*.wav) waits until the first frame is on the
-    // screen, so it never holds that frame up.
+    // sound effects, data/*.wav, and the tunes' recordings, data/NAME.ogg for
+    // data/NAME.mid, the files the desktop plays) waits until the first frame
+    // is on the screen, so it never holds that frame up; a tune asked for
+    // earlier starts when its recording has arrived.
     firstFrameShown: false,
     afterFirstFrame: [],
     whenFirstFrameShown: function() {
@@ -233,33 +215,38 @@ var CorvanetLibrary = {
       CorvanetWeb.afterFirstFrame.splice(0).forEach(function(resolve) { resolve(); });
     },
 
-    // The recordings of the tunes and where each loops, from tunes.json beside them.
-    tuneTable: function(folder) {
-      try {
-        return JSON.parse(new TextDecoder().decode(FS.readFile(folder + 'tunes.json')));
-      } catch (e) {
-        return {};
-      }
+    // The loop a recording carries in its comments, LOOPSTART and LOOPLENGTH
+    // in samples at the file's own rate, as seconds; null for a tune played
+    // once. The comments come before any audio, in the first few kilobytes.
+    loopPoints: function(bytes) {
+      var head = '';
+      for (var i = 0; i < Math.min(bytes.length, 8192); ++i) head += String.fromCharCode(bytes[i]);
+      var start = /LOOPSTART=(\d+)/.exec(head);
+      var length = /LOOPLENGTH=(\d+)/.exec(head);
+      var ident = head.indexOf('\x01vorbis');
+      if (!start || !length || ident < 0) return null;
+      var at = ident + 12;  // the identification header: type, 'vorbis', version, channels, rate
+      var rate = (bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (bytes[at + 3] << 24)) >>> 0;
+      if (!rate) return null;
+      return { start: Number(start[1]) / rate, end: (Number(start[1]) + Number(length[1])) / rate };
     },
 
     decodedTune: function(path) {
       var audio = CorvanetWeb.audio;
-      var folder = path.substring(0, path.lastIndexOf('/') + 1);
-      var name = CorvanetWeb.baseName(path);
       if (audio.tunes[path] !== undefined) return audio.tunes[path];
-      var entry = CorvanetWeb.tuneTable(folder)[name];
-      var promise = null;
-      if (entry) {
-        try {
-          var bytes = FS.readFile(folder + entry.file);
-          var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-          promise = audio.context.decodeAudioData(copy).then(function(buffer) {
-            return { buffer: buffer, seconds: entry.seconds };
-          }, function() { return null; });
-        } catch (e) {
-          promise = null;
-        }
-      }
+      var url = 'data/' + CorvanetWeb.baseName(path).replace(/\.mid$/, '') + '.ogg';
+      var promise = CorvanetWeb.whenFirstFrameShown().then(function() {
+        return fetch(url);
+      }).then(function(response) {
+        if (!response.ok) throw new Error(url + ': ' + response.status);
+        return response.arrayBuffer();
+      }).then(function(data) {
+        // Read before decoding, which takes the bytes over.
+        var loop = CorvanetWeb.loopPoints(new Uint8Array(data));
+        return audio.context.decodeAudioData(data).then(function(buffer) {
+          return { buffer: buffer, loop: loop };
+        });
+      }).catch(function() { return null; });
       audio.tunes[path] = promise;
       return promise;
     },
@@ -448,16 +435,15 @@ var CorvanetLibrary = {
       // Stopped or replaced while it was still being decoded.
       if (!tune || token !== audio.tuneToken || CorvanetWeb.audio !== audio) return;
       var source = audio.context.createBufferSource();
-      // Looped on the sample at the tune's own length, so there is no gap
-      // between passes and no drift against it.
+      source.buffer = tune.buffer;
+      // Looped where the recording says: its first pass, then round and round
+      // its second, over whose start the first pass's echoes lie.
       if (loop) {
-        var looped = CorvanetWeb.loopedBuffer(audio.context, tune);
-        source.buffer = looped.buffer;
         source.loop = true;
-        source.loopStart = looped.start;
-        source.loopEnd = looped.end;
-      } else {
-        source.buffer = tune.buffer;
+        if (tune.loop) {
+          source.loopStart = tune.loop.start;
+          source.loopEnd = tune.loop.end;
+        }
       }
       source.connect(audio.musicBus);
       source.onended = function() { if (audio.tune === source) logged.playing = false; };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "settings/settings.h"
+
 namespace {
 
 // One row per option. `value` names the value an option takes ("N",
@@ -51,7 +53,27 @@ constexpr Option kOptions[] = {
        line.replay = value;
        return value[0] != '\0';
      },
-     "--replay FILE", "watch a replay; X pauses, hold Tab for 4x speed"},
+     "--replay FILE|URL", "watch a replay; X pauses, hold Tab for 4x speed"},
+    {"--submit", "FILE",
+     [](CommandLine& line, const char* value) {
+       line.submit = value;
+       return value[0] != '\0';
+     },
+     "--submit FILE", "send a replay to the score board; print its id and status"},
+    {"--board-top", nullptr, [](CommandLine& line, const char*) { return line.boardTop = true; },
+     "--board-top", "print the score board's top ten"},
+    {"--board", "URL",
+     [](CommandLine& line, const char* value) {
+       line.board = value;
+       return IsBoardUrl(line.board);
+     },
+     "--board URL", "the score board to use, over settings.toml's [board] url"},
+    {"--name", "NAME",
+     [](CommandLine& line, const char* value) {
+       line.name = value;
+       return value[0] != '\0';
+     },
+     "--name NAME", "your name on the board, over settings.toml's [board] name"},
 };
 
 const Option* FindOption(const char* name, std::size_t length) {
@@ -104,6 +126,12 @@ CommandOutcome ParseCommandLine(int argc, const char* const* argv, CommandLine& 
   }
   if (line.help) return CommandOutcome::kHelp;
   if (line.version) return CommandOutcome::kVersion;
+  if (static_cast<int>(!line.submit.empty()) + static_cast<int>(line.boardTop) + static_cast<int>(!line.replay.empty()) > 1) {
+    problem = "corvanet: --submit, --board-top and --replay each want the program to itself";
+    return CommandOutcome::kBad;
+  }
+  if (!line.submit.empty()) return CommandOutcome::kSubmit;
+  if (line.boardTop) return CommandOutcome::kBoardTop;
   return CommandOutcome::kPlay;
 }
 
@@ -131,6 +159,7 @@ void PrintUsage(std::FILE* out) {
       "  ./data/                     the game's data, record and replays/, when here\n"
       "  share/games/corvanet/data/  otherwise the data installed with the program,\n"
       "  $XDG_DATA_HOME/corvanet/    and record, replays/ (~/.local/share/corvanet/)\n"
+      "  replays/outbox/, refused/   runs waiting for the score board, runs it refused\n"
       "  $XDG_CONFIG_HOME/corvanet/  settings.toml: keys, sound (~/.config/corvanet/)\n",
       out);
 }

@@ -159,8 +159,8 @@ void PrintUsage(std::FILE* out) {
       "  ./data/                     the game's data, record and replays/, when here\n"
       "  share/games/corvanet/data/  otherwise the data installed with the program,\n"
       "  $XDG_DATA_HOME/corvanet/    and record, replays/ (~/.local/share/corvanet/)\n"
-      "  replays/outbox/, refused/   runs waiting for the score board, runs it refused\n"
-      "  $XDG_CONFIG_HOME/corvanet/  settings.toml: keys, sound (~/.config/corvanet/)\n",
+      "  $XDG_CONFIG_HOME/corvanet/  settings.toml: keys, sound (~/.config/corvanet/)\n"
+      "  replays/outbox/, refused/   runs waiting for the score board, and those it refused\n",
       out);
 }
 

@@ -47,9 +47,9 @@ void ChooseFolders() {
 }
 
 // The player's key, when they have one: their replays are then signed, so
-// a run can be shown and proven. Playing never makes a key (that happens
-// when a player first needs one); one that cannot be read says why, once,
-// and the replays stay unsigned.
+// a run can be shown and proven. Playing without a board never makes a key
+// (KeyForBoard does, when one is set); one that cannot be read says why,
+// once, and the replays stay unsigned.
 std::optional<PlayerKey> PlayersKey() {
   std::string path;
   struct stat info {};

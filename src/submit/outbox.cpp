@@ -1,7 +1,9 @@
 #include "submit/outbox.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +32,14 @@ bool WriteWhole(const std::string& folder, const std::string& name, std::string_
   std::string temp = folder + "/." + name + ".XXXXXX";
   return ReplaceFile(folder.c_str(), path.c_str(), temp.data(), text.data(), text.size(), NewFileMode()) ==
          Replaced::kDone;
+}
+
+// So that a rename between the two folders survives a power cut.
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 }  // namespace
@@ -80,5 +90,8 @@ bool MoveToRefused(const std::string& name, const std::string& reason) {
   if (root.empty() || !IsRunName(name)) return false;
   const std::string refused = Folder(kRefusedFolder);
   if (!WriteWhole(refused, name.substr(0, name.size() - 7) + ".reason", reason + "\n")) return false;
-  return std::rename((Folder(kOutboxFolder) + "/" + name).c_str(), (refused + "/" + name).c_str()) == 0;
+  if (std::rename((Folder(kOutboxFolder) + "/" + name).c_str(), (refused + "/" + name).c_str()) != 0) return false;
+  SyncFolder(refused);
+  SyncFolder(Folder(kOutboxFolder));
+  return true;
 }

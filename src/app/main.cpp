@@ -110,8 +110,11 @@ class BoardSide {
       handed_ = text != nullptr && !text->empty() && PutInOutbox(*text, name);
       if (handed_) sender_.Send(name);
     }
-    if (session.State().scene != Scene::kGameOver) handed_ = false;
-    if (handed_) {
+    // The last life's fall comes between the loss and the game-over screen;
+    // the news waits for the screen and goes with it.
+    const Scene scene = session.State().scene;
+    if (outcome.gameStarted || scene == Scene::kTitle) handed_ = false;
+    if (handed_ && scene == Scene::kGameOver) {
       ShowBoardPanel(PanelFor(sender_.News()), sender_.Rank());
     } else {
       ShowBoardPanel(BoardPanel::kHidden, 0);
@@ -121,7 +124,7 @@ class BoardSide {
  private:
   Sender& sender_;
   SubmitWhen when_;
-  bool handed_ = false;  // this game-over screen's game went to the sender
+  bool handed_ = false;  // the game last lost went to the sender
 };
 
 // The frames of a player's session, each game kept as a replay when it ends.

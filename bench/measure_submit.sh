@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # The frames around a lost game sent to a score board, in the real game on a
-# private Xvfb: the same keys as measure_transitions.sh (a game started, quit,
-# started at rank 2000 and lost, the game-over screen left), played once with
-# no board and once with a board of its own on 127.0.0.1 (corvanet-board on
-# SQLite, from the same build folder) set in [board]. The lost game's frame
-# puts its replay in the outbox and hands it to the sending thread; the
-# sending, the board's verdict and its rank arrive on the game-over screen.
-# Printed per setting: the longest frame and the most CPU time of the game's
-# thread in one frame, at the loss, on leaving the game-over screen, and
-# elsewhere; and whether the run reached the board.
+# private Xvfb, played once with no board and once with a board of its own on
+# 127.0.0.1 (corvanet-board on SQLite, from the same build folder) set in
+# [board]. Keys go in through xdotool as a player's would: Up with Z starts a
+# game at rank 2000, Z held so the angel never shoots, until the last life
+# goes. That frame puts the replay in the outbox and hands it to the sending
+# thread; the sending, the board's re-play and the rank then arrive while the
+# game-over screen shows. The probe (CORVANET_PROBE_TRANSITIONS) times every
+# present and reports the longest frame and the most CPU time of the game's
+# thread in one frame: over the 30 frames from the loss ("lost"), over the 30
+# frames five seconds later ("game_over", the board's answer long in), over
+# every frame after the first second ("whole run"), and over the frames near
+# no moment ("elsewhere"); then it ends the game.
 #
 # Usage: bench/measure_submit.sh [BUILD_DIR] [RUNS]   (build, 3)
 source "$(dirname "${BASH_SOURCE[0]}")/probe_session.sh"
 runs=${2:-3}
-board_program=$build_dir/src/board/corvanet-board
+board_program=$build_dir/corvanet-board
 if [[ ! -x $board_program ]]; then
   echo "missing $board_program: configure with -DCORVANET_BOARD=ON" >&2
   exit 2
@@ -48,7 +51,31 @@ start_board() {
   exit 2
 }
 
-names=(game_over_jingle leave_game_over elsewhere)
+# The game's window given the keyboard, the loss played, and the game waited for.
+play_and_lose() {
+  local window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --name 'Corvanet' 2>/dev/null | head -n1 || true)
+    [[ -n $window ]] && break
+    sleep 0.05
+  done
+  [[ -n $window ]] || { echo "no game window" >&2; return 1; }
+  xdotool windowfocus --sync "$window"
+  sleep 8  # past the frames the probe keeps for moments of its own
+  xdotool keydown Up
+  sleep 0.2
+  xdotool keydown z
+  sleep 1
+  xdotool keyup Up
+  for _ in $(seq 2400); do
+    [[ -e $work/$'\xE3\x83\xAC\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89.txt' ]] && break
+    sleep 0.05
+  done
+  xdotool keyup z
+}
+
+names=(game_over_jingle leave_game_over after_first_second elsewhere)
+shown=(lost game_over "whole run" elsewhere)
 for setting in none board; do
   declare -A walls=() cpus=()
   for run in $(seq "$runs"); do
@@ -62,28 +89,35 @@ for setting in none board; do
     (
       cd "$work"
       XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/home CORVANET_PROBE_OUT=$out \
-        CORVANET_PROBE_TRANSITIONS=1 LD_PRELOAD="$probe" "$game"
+        CORVANET_PROBE_TRANSITIONS=1 LD_PRELOAD="$probe" "$game" &
+      game_pid=$!
+      play_and_lose
+      wait "$game_pid" || true
     )
     reached=-
     if [[ $setting == board ]]; then
-      id=$(sha=$(b2sum -l 128 "$work/replays/last.replay") && echo "${sha%% *}")
+      id=$(b2sum -l 128 "$work/replays/last.replay" | cut -d' ' -f1)
       reached=$(curl -fs "$board_url/api/v1/runs/$id" | sed -n 's/.*"status":"\([a-z]*\)".*/\1/p')
       reached=${reached:-missing}
       stop_board
     fi
     line="$setting, run $run, longest frame / most CPU in a frame (ms):"
-    for name in "${names[@]}"; do
+    for i in "${!names[@]}"; do
+      name=${names[$i]}
       wall=$(probe_value "$out" "longest_frame_ms_$name")
       cpu=$(probe_value "$out" "most_cpu_ms_$name")
-      line+=" $name $wall / ${cpu:--},"
+      line+=" ${shown[$i]} $wall / ${cpu:--},"
       walls[$name]+="$wall"$'\n'
       cpus[$name]+="${cpu:-0}"$'\n'
     done
     echo "${line%,}; on the board: $reached"
   done
   line="$setting, median of $runs runs (ms):"
-  for name in "${names[@]}"; do
-    line+=" $name $(printf '%s' "${walls[$name]}" | median) / $(printf '%s' "${cpus[$name]}" | median),"
+  for i in "${!names[@]}"; do
+    name=${names[$i]}
+    cpu=-
+    [[ $name == after_first_second ]] || cpu=$(printf '%s' "${cpus[$name]}" | median)
+    line+=" ${shown[$i]} $(printf '%s' "${walls[$name]}" | median) / $cpu,"
   done
   echo "${line%,}"
 done

@@ -79,7 +79,7 @@ TEST(Package, NamesItsVersionTheSoundfontAndTheLibrariesItLinks) {
   std::string fields;
   ASSERT_EQ(Tool({"dpkg-deb", "-f", CORVANET_PACKAGE, "Package", "Version", "Section", "Depends"}, fields), 0);
   for (const char* wanted : {"Package: corvanet\n", "Version: 1.03-1\n", "Section: games\n",
-                             "timgm6mb-soundfont", "libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libc6"}) {
+                             "timgm6mb-soundfont", "libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libcurl4", "libc6"}) {
     EXPECT_NE(fields.find(wanted), std::string::npos) << wanted << " missing from\n" << fields;
   }
 }

@@ -53,7 +53,8 @@ Outcome RunGame(const fs::path& folder, const std::vector<std::string>& argument
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   testsupport::Child game = testsupport::Start(
       argv, {.folder = folder,
-             .environment = {"DISPLAY=:9999", "WAYLAND_DISPLAY", "XDG_DATA_HOME=" + (folder / "home").string(),
+             .environment = {"DISPLAY=:9999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
+                             "XDG_DATA_HOME=" + (folder / "home").string(),
                              "XDG_CONFIG_HOME=" + (folder / "config").string()},
              .output = (folder / "out").string(),
              .errors = (folder / "err").string()});
@@ -140,6 +141,15 @@ TEST(SubmitCommand, ExitCodesAndWhatIsPrinted) {
             std::string::npos)
       << top.out;
   EXPECT_EQ(RunGame(scratch.path(), {"--board-top", "--board", away}).code, 3);
+  // --replay from the board: the run it holds is read whole, and only then
+  // does the window fail to open (no display here); one it does not hold is
+  // refused first.
+  const Outcome watched = RunGame(scratch.path(), {"--replay", board.Url() + "/api/v1/runs/" + id + "/replay"});
+  EXPECT_EQ(watched.code, 255) << watched.err;
+  const Outcome unknown =
+      RunGame(scratch.path(), {"--replay", board.Url() + "/api/v1/runs/" + std::string(32, '0') + "/replay"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("no such run"), std::string::npos) << unknown.err;
   EXPECT_EQ(RunGame(scratch.path(), {"--board-top"}).code, 2);
 }
 

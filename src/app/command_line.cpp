@@ -59,21 +59,21 @@ constexpr Option kOptions[] = {
        line.submit = value;
        return value[0] != '\0';
      },
-     "--submit FILE", "send a replay to the score board; print its id and status"},
-    {"--board-top", nullptr, [](CommandLine& line, const char*) { return line.boardTop = true; },
-     "--board-top", "print the score board's top ten"},
+     "--submit FILE, --board-top", "send a replay to the board, or show its top ten"},
+    {"--board-top", nullptr, [](CommandLine& line, const char*) { return line.boardTop = true; }, nullptr,
+     nullptr},
     {"--board", "URL",
      [](CommandLine& line, const char* value) {
        line.board = value;
        return IsBoardUrl(line.board);
      },
-     "--board URL", "the score board to use, over settings.toml's [board] url"},
+     "--board URL, --name NAME", "the board, your name on it (over [board])"},
     {"--name", "NAME",
      [](CommandLine& line, const char* value) {
        line.name = value;
        return value[0] != '\0';
      },
-     "--name NAME", "your name on the board, over settings.toml's [board] name"},
+     nullptr, nullptr},
 };
 
 const Option* FindOption(const char* name, std::size_t length) {
@@ -139,7 +139,6 @@ void PrintUsage(std::FILE* out) {
   std::fputs(
       "Usage: corvanet [OPTION]...\n"
       "An arcade shooter: steer the angel, charge your shots, collect the coins.\n"
-      "\n"
       "Keys:\n"
       "  arrow keys, keypad 2 4 6 8  fly\n"
       "  Z                           start; hold to charge, release to shoot\n"
@@ -154,13 +153,11 @@ void PrintUsage(std::FILE* out) {
     if (option.shown != nullptr) std::fprintf(out, "  %-26s  %s\n", option.shown, option.meaning);
   }
   std::fputs(
-      "\n"
       "Files:\n"
       "  ./data/                     the game's data, record and replays/, when here\n"
       "  share/games/corvanet/data/  otherwise the data installed with the program,\n"
       "  $XDG_DATA_HOME/corvanet/    and record, replays/ (~/.local/share/corvanet/)\n"
-      "  $XDG_CONFIG_HOME/corvanet/  settings.toml: keys, sound (~/.config/corvanet/)\n"
-      "  replays/outbox/, refused/   runs waiting for the score board, and those it refused\n",
+      "  $XDG_CONFIG_HOME/corvanet/  settings.toml: keys, sound (~/.config/corvanet/)\n",
       out);
 }
 

@@ -145,14 +145,16 @@ bool ReadReplay(const std::string& from, std::string& text, Replay& replay, std:
   if (IsAddress(from)) {
     StartBoardClient();
     if (!FetchText(from, text, problem)) return false;
-  } else {
-    std::ifstream file(from, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (!file || file.bad()) return ReadReplayFile(from.c_str(), replay, problem);  // says why
-    text = bytes.str();
+    return ParseReplay(text, from, replay, problem);
   }
-  return ParseReplay(text, from, replay, problem);
+  // The file's own reader says why one cannot be read; the bytes are then
+  // read again for sending as they are.
+  if (!ReadReplayFile(from.c_str(), replay, problem)) return false;
+  std::ifstream file(from, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  text = bytes.str();
+  return true;
 }
 
 // Exit codes of --submit and --board-top.

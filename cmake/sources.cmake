@@ -39,6 +39,8 @@ set(CORVANET_SIGNING_SOURCES
   ${CORVANET_ROOT}/src/replay/player_key.cpp
   ${CORVANET_ROOT}/src/replay/signing.cpp)
 corvanet_sources(CORVANET_SETTINGS_SOURCES settings)
+# Sending runs to a score board, the desktop's only: the outbox and its thread.
+corvanet_sources(CORVANET_SUBMIT_SOURCES submit)
 
 # The start-up and the frame step every entry point shares.
 set(CORVANET_SESSION_SOURCES ${CORVANET_ROOT}/src/app/session.cpp)

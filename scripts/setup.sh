@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkgconf libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libvorbis-dev libpng-dev
-          nlohmann-json3-dev libtomlplusplus-dev libsodium-dev timgm6mb-soundfont "$@")
+          nlohmann-json3-dev libtomlplusplus-dev libsodium-dev libcurl4-openssl-dev timgm6mb-soundfont "$@")
 
 missing=()
 for p in "${packages[@]}"; do

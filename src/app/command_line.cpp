@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "settings/settings.h"
+
 namespace {
 
 // One row per option. `value` names the value an option takes ("N",
@@ -51,7 +53,27 @@ constexpr Option kOptions[] = {
        line.replay = value;
        return value[0] != '\0';
      },
-     "--replay FILE", "watch a replay; X pauses, hold Tab for 4x speed"},
+     "--replay FILE|URL", "watch a replay; X pauses, hold Tab for 4x speed"},
+    {"--submit", "FILE",
+     [](CommandLine& line, const char* value) {
+       line.submit = value;
+       return value[0] != '\0';
+     },
+     "--submit FILE, --board-top", "send a replay to the board, or show its top ten"},
+    {"--board-top", nullptr, [](CommandLine& line, const char*) { return line.boardTop = true; }, nullptr,
+     nullptr},
+    {"--board", "URL",
+     [](CommandLine& line, const char* value) {
+       line.board = value;
+       return IsBoardUrl(line.board);
+     },
+     "--board URL, --name NAME", "the board, your name on it (over [board])"},
+    {"--name", "NAME",
+     [](CommandLine& line, const char* value) {
+       line.name = value;
+       return value[0] != '\0';
+     },
+     nullptr, nullptr},
 };
 
 const Option* FindOption(const char* name, std::size_t length) {
@@ -104,6 +126,12 @@ CommandOutcome ParseCommandLine(int argc, const char* const* argv, CommandLine& 
   }
   if (line.help) return CommandOutcome::kHelp;
   if (line.version) return CommandOutcome::kVersion;
+  if (static_cast<int>(!line.submit.empty()) + static_cast<int>(line.boardTop) + static_cast<int>(!line.replay.empty()) > 1) {
+    problem = "corvanet: --submit, --board-top and --replay each want the program to itself";
+    return CommandOutcome::kBad;
+  }
+  if (!line.submit.empty()) return CommandOutcome::kSubmit;
+  if (line.boardTop) return CommandOutcome::kBoardTop;
   return CommandOutcome::kPlay;
 }
 
@@ -111,7 +139,6 @@ void PrintUsage(std::FILE* out) {
   std::fputs(
       "Usage: corvanet [OPTION]...\n"
       "An arcade shooter: steer the angel, charge your shots, collect the coins.\n"
-      "\n"
       "Keys:\n"
       "  arrow keys, keypad 2 4 6 8  fly\n"
       "  Z                           start; hold to charge, release to shoot\n"
@@ -126,7 +153,6 @@ void PrintUsage(std::FILE* out) {
     if (option.shown != nullptr) std::fprintf(out, "  %-26s  %s\n", option.shown, option.meaning);
   }
   std::fputs(
-      "\n"
       "Files:\n"
       "  ./data/                     the game's data, record and replays/, when here\n"
       "  share/games/corvanet/data/  otherwise the data installed with the program,\n"

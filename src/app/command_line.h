@@ -10,7 +10,11 @@
 struct CommandLine {
   bool help = false;
   bool version = false;
-  std::string replay;  // a replay to watch instead of playing; empty for none
+  std::string replay;  // a replay (a file, or a board's address of one) to watch instead of playing
+  std::string submit;  // a replay to send to the board instead of playing
+  bool boardTop = false;  // print the board's top ten instead of playing
+  std::string board;   // the board for this run, over the settings' [board] url
+  std::string name;    // the player's name on the board, over the settings'
   // These win over the settings file for this run and are never saved.
   int fullscreen = -1;  // -1: as the settings say; 0: a window; 1: full screen
   int scale = 0;        // 0: as the settings say; else 1..4
@@ -22,6 +26,8 @@ enum class CommandOutcome {
   kPlay,     // open the window and play
   kHelp,     // print the usage and end with 0
   kVersion,  // print the version and end with 0
+  kSubmit,   // send `submit` to the board, no window
+  kBoardTop, // print the board's top ten, no window
   kBad,      // print `problem` on standard error and end with 2, no window
 };
 

@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/player_settings.h"
 #include "app/session.h"
+#include "platform/board_panel.h"
 #include "platform/program.h"
 #include "replay/player_key.h"
 #include "replay/replay_file.h"
@@ -18,6 +22,9 @@
 #include "storage/data_folder.h"
 #include "storage/record_file.h"
 #include "storage/user_folders.h"
+#include "submit/board_client.h"
+#include "submit/outbox.h"
+#include "submit/sender.h"
 
 namespace {
 
@@ -40,9 +47,9 @@ void ChooseFolders() {
 }
 
 // The player's key, when they have one: their replays are then signed, so
-// a run can be shown and proven. Playing never makes a key (that happens
-// when a player first needs one); one that cannot be read says why, once,
-// and the replays stay unsigned.
+// a run can be shown and proven. Playing without a board never makes a key
+// (KeyForBoard does, when one is set); one that cannot be read says why,
+// once, and the replays stay unsigned.
 std::optional<PlayerKey> PlayersKey() {
   std::string path;
   struct stat info {};
@@ -56,14 +63,182 @@ std::optional<PlayerKey> PlayersKey() {
   return key;
 }
 
+// The key to sign with when there is a board to send to: made now if the
+// player has none yet, since the board takes signed runs only.
+std::optional<PlayerKey> KeyForBoard() {
+  std::string path;
+  PlayerKey key;
+  std::string problem;
+  if (!PlayerKeyPath(path)) return std::nullopt;
+  if (!ReadOrMakePlayerKey(path, key, problem)) {
+    std::fprintf(stderr, "corvanet: replays unsigned, nothing sent to the board: %s\n", problem.c_str());
+    return std::nullopt;
+  }
+  return key;
+}
+
+// The outbox lives with the replays.
+bool ChooseOutbox() {
+  const char* replays = ReplayFolder();
+  if (replays == nullptr) return false;
+  SetOutboxRoot(replays);
+  return true;
+}
+
+BoardPanel PanelFor(BoardNews news) {
+  switch (news) {
+    case BoardNews::kNone: return BoardPanel::kHidden;
+    case BoardNews::kSending: return BoardPanel::kSending;
+    case BoardNews::kVerified: return BoardPanel::kVerified;
+    case BoardNews::kRefused: return BoardPanel::kRefused;
+    case BoardNews::kKept: return BoardPanel::kKept;
+  }
+  return BoardPanel::kHidden;
+}
+
+// The board's side of a player's session: a lost game that should go to it
+// is put in the outbox for the sender, and its news is shown for as long as
+// the game-over screen is.
+class BoardSide {
+ public:
+  BoardSide(Sender& sender, SubmitWhen when) : sender_(sender), when_(when) {}
+
+  void AfterFrame(Session& session, const FrameOutcome& outcome) {
+    if (outcome.gameLost && (when_ == SubmitWhen::kEvery || outcome.newRecord)) {
+      const std::string* text = session.EndedGame();
+      std::string name;
+      handed_ = text != nullptr && !text->empty() && PutInOutbox(*text, name);
+      if (handed_) sender_.Send(name);
+    }
+    // The last life's fall comes between the loss and the game-over screen;
+    // the news waits for the screen and goes with it.
+    const Scene scene = session.State().scene;
+    if (outcome.gameStarted || scene == Scene::kTitle) handed_ = false;
+    if (handed_ && scene == Scene::kGameOver) {
+      ShowBoardPanel(PanelFor(sender_.News()), sender_.Rank());
+    } else {
+      ShowBoardPanel(BoardPanel::kHidden, 0);
+    }
+  }
+
+ private:
+  Sender& sender_;
+  SubmitWhen when_;
+  bool handed_ = false;  // the game last lost went to the sender
+};
+
 // The frames of a player's session, each game kept as a replay when it ends.
-void PlaySession(Session& session) {
+void PlaySession(Session& session, BoardSide* board) {
   for (;;) {
     FrameOutcome outcome;
     const bool goOn = session.PlayFrame(ReadPadBits(), outcome);
     KeepPlayerSettings();
+    if (board != nullptr) board->AfterFrame(session, outcome);
     if (!goOn) return;
   }
+}
+
+bool IsAddress(const std::string& text) { return text.starts_with("http://") || text.starts_with("https://"); }
+
+// A replay read whole, from a file or a board's address.
+bool ReadReplay(const std::string& from, std::string& text, Replay& replay, std::string& problem) {
+  if (IsAddress(from)) {
+    StartBoardClient();
+    if (!FetchText(from, text, problem)) return false;
+    return ParseReplay(text, from, replay, problem);
+  }
+  // The file's own reader says why one cannot be read; the bytes are then
+  // read again for sending as they are.
+  if (!ReadReplayFile(from.c_str(), replay, problem)) return false;
+  std::ifstream file(from, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  text = bytes.str();
+  return true;
+}
+
+// Exit codes of --submit and --board-top.
+constexpr int kAccepted = 0;
+constexpr int kRefused = 1;
+constexpr int kBadRequest = 2;
+constexpr int kUnreachable = 3;
+
+std::string BoardOf(const CommandLine& line, BoardSettings& board) {
+  board = PlayerBoard(line, true);
+  if (board.url.empty()) {
+    std::fprintf(stderr, "corvanet: no score board: give --board URL or set [board] url in settings.toml\n");
+  }
+  return board.url;
+}
+
+// --submit FILE: sends it at once and says what the board made of it; a
+// board that could not take it now leaves it in the outbox for the game.
+int SubmitFile(const CommandLine& line) {
+  BoardSettings board;
+  if (BoardOf(line, board).empty()) return kBadRequest;
+  std::string text;
+  Replay replay;
+  std::string problem;
+  if (!ReadReplay(line.submit, text, replay, problem)) {
+    std::fprintf(stderr, "corvanet: %s\n", problem.c_str());
+    return kBadRequest;
+  }
+  StartBoardClient();
+  if (!board.name.empty()) {
+    std::string path;
+    PlayerKey key;
+    if (PlayerKeyPath(path) && ReadPlayerKey(path, key, problem) && key.publicKey == replay.header.key &&
+        !ClaimName(board.url, key, board.name, problem)) {
+      std::fprintf(stderr, "corvanet: the board did not take the name '%s': %s\n", board.name.c_str(),
+                   problem.c_str());
+    }
+  }
+  const SentRun sent = SubmitRun(board.url, text);
+  switch (sent.outcome) {
+    case Sent::kAccepted:
+      std::printf("%s %s\n", sent.id.c_str(), sent.status.c_str());
+      return kAccepted;
+    case Sent::kRefused:
+      std::printf("%s refused\n", DigestText(text).c_str());
+      std::fprintf(stderr, "corvanet: the board refused %s: %s\n", line.submit.c_str(), sent.reason.c_str());
+      return kRefused;
+    case Sent::kLater: break;
+  }
+  ChooseFolders();
+  std::string name;
+  const bool kept = ChooseOutbox() && PutInOutbox(text, name);
+  std::printf("%s %s\n", DigestText(text).c_str(), kept ? "kept" : "not-sent");
+  std::fprintf(stderr, "corvanet: %s; %s\n", sent.reason.c_str(),
+               kept ? "kept in the outbox, the game sends it later" : "and it could not be kept in the outbox");
+  return kUnreachable;
+}
+
+// A name as the terminal should show it: text only, nothing it would obey.
+std::string Printable(const std::string& name) {
+  std::string shown;
+  for (const char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  return shown;
+}
+
+int PrintBoardTop(const CommandLine& line) {
+  BoardSettings board;
+  if (BoardOf(line, board).empty()) return kBadRequest;
+  StartBoardClient();
+  std::vector<BoardRow> rows;
+  std::string problem;
+  if (!FetchBoard(board.url, 0, 10, rows, problem)) {
+    std::fprintf(stderr, "corvanet: %s\n", problem.c_str());
+    return kUnreachable;
+  }
+  std::printf("%4s  %10s  %7s  %s\n", "rank", "score", "time", "player");
+  for (const BoardRow& row : rows) {
+    const std::int64_t seconds = row.frames / 60;
+    std::printf("%4lld  %10lld  %4lld:%02lld  %s\n", static_cast<long long>(row.rank),
+                static_cast<long long>(row.score), static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60), Printable(row.name).c_str());
+  }
+  if (rows.empty()) std::printf("(no verified runs yet)\n");
+  return kAccepted;
 }
 
 // Watching a replay, with the viewer's own keys: Escape stops, X pauses and
@@ -114,6 +289,8 @@ int main(int argc, char** argv) {
     case CommandOutcome::kHelp: PrintUsage(stdout); return 0;
     case CommandOutcome::kVersion: PrintVersion(stdout); return 0;
     case CommandOutcome::kBad: std::fprintf(stderr, "%s\n", problem.c_str()); return 2;
+    case CommandOutcome::kSubmit: return SubmitFile(line);
+    case CommandOutcome::kBoardTop: return PrintBoardTop(line);
     case CommandOutcome::kPlay: break;
   }
   // A replay is read whole, and refused, before any window opens. Watching
@@ -121,7 +298,8 @@ int main(int argc, char** argv) {
   Replay replay;
   const bool watching = !line.replay.empty();
   if (watching) {
-    if (!ReadReplayFile(line.replay.c_str(), replay, problem)) {
+    std::string text;
+    if (!ReadReplay(line.replay, text, replay, problem)) {
       std::fprintf(stderr, "corvanet: %s\n", problem.c_str());
       return 2;
     }
@@ -136,7 +314,17 @@ int main(int argc, char** argv) {
   // seconds play differently. With the player's key the clock is the nonce
   // the seed is derived from, so the replays can be signed.
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
-  const std::optional<PlayerKey> key = watching ? std::nullopt : PlayersKey();
+  // Nothing of the board, not even a connection, unless the player set one.
+  const BoardSettings board = watching ? BoardSettings{} : PlayerBoard(line, false);
+  const bool toBoard = !board.url.empty() && board.submit != SubmitWhen::kNever && SigningAvailable();
+  const std::optional<PlayerKey> key = watching ? std::nullopt : toBoard ? KeyForBoard() : PlayersKey();
+  Sender sender;
+  std::optional<BoardSide> boardSide;
+  if (toBoard && key && ChooseOutbox()) {
+    StartBoardClient();
+    sender.Start(board.url, *key, board.name);
+    boardSide.emplace(sender, board.submit);
+  }
   const auto seed = watching ? replay.header.seed : key ? DerivedSeed(key->publicKey, now) : now;
   Session session;
   if (key) session.SignReplays(*key, now);
@@ -145,7 +333,7 @@ int main(int argc, char** argv) {
     if (watching) {
       WatchReplay(session, replay);
     } else {
-      PlaySession(session);
+      PlaySession(session, boardSide ? &*boardSide : nullptr);
     }
   }
   SavePlayerSettings();

@@ -51,16 +51,37 @@ void Save() {
   }
 }
 
+// The file the command line names, else the player's own settings.toml;
+// empty without a home folder.
+std::string SettingsPath(const CommandLine& line, bool& own) {
+  char folder[kFolderPathMax];
+  own = false;
+  if (!line.settingsFile.empty()) return line.settingsFile;
+  if (!UserFolderPath(UserFolder::kConfig, folder, sizeof folder)) return {};
+  own = true;
+  return std::string(folder) + "/settings.toml";
+}
+
 }  // namespace
 
-void UsePlayerSettings(const CommandLine& line) {
-  char folder[kFolderPathMax];
-  if (!line.settingsFile.empty()) {
-    settingsPath = line.settingsFile;
-  } else if (UserFolderPath(UserFolder::kConfig, folder, sizeof folder)) {
-    settingsPath = std::string(folder) + "/settings.toml";
-    makeFolder = true;
+BoardSettings PlayerBoard(const CommandLine& line, bool tell) {
+  bool own = false;
+  const std::string path = SettingsPath(line, own);
+  Settings settings = DefaultSettings();
+  if (!path.empty()) {
+    std::vector<std::string> problems;
+    ReadSettings(path, {IsKeyName, IsPadInputName}, settings, problems);
+    for (const std::string& problem : problems) {
+      if (tell) std::fprintf(stderr, "corvanet: %s\n", problem.c_str());
+    }
   }
+  if (!line.board.empty()) settings.board.url = line.board;
+  if (!line.name.empty()) settings.board.name = line.name;
+  return settings.board;
+}
+
+void UsePlayerSettings(const CommandLine& line) {
+  settingsPath = SettingsPath(line, makeFolder);
 
   Settings settings = DefaultSettings();
   if (!settingsPath.empty()) {

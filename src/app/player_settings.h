@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "settings/settings.h"
 
 // Reads the settings file (the one the command line names, else the player's
 // own settings.toml), says on standard error what was wrong in it, one line
@@ -17,3 +18,8 @@ void KeepPlayerSettings();
 
 // At the end of the run: saves what is still unsaved.
 void SavePlayerSettings();
+
+// The score board as the settings file and the command line (which wins)
+// name it, read without the platform. Problems in the file are told on
+// standard error only when `tell` (UsePlayerSettings tells them otherwise).
+BoardSettings PlayerBoard(const CommandLine& line, bool tell);

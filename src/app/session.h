@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "replay/input_script.h"
 #include "replay/recorder.h"
@@ -55,6 +56,10 @@ class Session {
   // One frame answering every input from `input` (ScriptFrameInput); the
   // script stays in force until Finish.
   bool ScriptedFrame(const FrameInput& input, FrameOutcome& outcome);
+
+  // After a frame whose outcome ended a game, that game's replay text as it
+  // was kept (signed with SignReplays); nullptr when no replays are kept.
+  const std::string* EndedGame() const { return recorder_ ? &recorder_->LastGame() : nullptr; }
 
   // ShutdownPlatform once, then the devices are read again.
   void Finish();

@@ -1,6 +1,7 @@
 #include "replay/recorder.h"
 
 #include <string>
+#include <utility>
 
 #include "replay/replay_file.h"
 #include "replay/replay_text.h"
@@ -53,5 +54,6 @@ void ReplayRecorder::EndGame(const GameState& state, bool newRecord) {
   // that cannot be had again.
   if (newRecord) WriteReplayFile(kBestReplayName, text);
   WriteReplayFile(kLastReplayName, text);
+  lastGame_ = std::move(text);
   gameStart_ = -1;
 }

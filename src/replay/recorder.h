@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -42,6 +43,10 @@ class ReplayRecorder {
   // became the record. A replay that cannot be written is lost; play goes on.
   void EndGame(const GameState& state, bool newRecord);
 
+  // The text of the game EndGame last wrote out (whether or not it could be
+  // written), signed when the recorder signs; empty before the first.
+  const std::string& LastGame() const { return lastGame_; }
+
  private:
   std::uint32_t seed_;
   InputScript script_;
@@ -50,4 +55,5 @@ class ReplayRecorder {
   std::optional<PlayerKey> key_;  // signing: format 2
   std::uint64_t nonce_ = 0;
   std::vector<std::uint64_t> checkpoints_;
+  std::string lastGame_;
 };

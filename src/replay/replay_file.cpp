@@ -32,6 +32,8 @@ bool SetReplayFolder(const char* folder) {
   return true;
 }
 
+const char* ReplayFolder() { return keepReplays ? folderPath : nullptr; }
+
 bool WriteReplayFile(const char* name, std::string_view text) {
   if (!keepReplays || !MakeUserFolder(folderPath)) return false;
   char path[kFolderPathMax + 64];

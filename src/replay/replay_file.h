@@ -12,6 +12,9 @@
 // it was, for an empty or too long path.
 bool SetReplayFolder(const char* folder);
 
+// The folder chosen, or nullptr when no replays are kept.
+const char* ReplayFolder();
+
 // Writes `text` as the file `name` in the replay folder: a temporary file
 // beside it, then one rename over it. True only when the new file is in
 // place; on any failure the old file stays whole and nothing is reported,

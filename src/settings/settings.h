@@ -22,9 +22,24 @@ struct WindowSettings {
   int scale = 1;  // the window's starting size in multiples of 640 x 480, 1..4
 };
 
+// Which finished games go to the score board.
+enum class SubmitWhen { kBest, kEvery, kNever };
+
+// The score board, opt-in: with no url the game never opens a connection.
+struct BoardSettings {
+  std::string url;   // "http://..." or "https://..."; empty: no board
+  std::string name;  // the name the board shows for the player's key; empty: none asked for
+  SubmitWhen submit = SubmitWhen::kBest;  // kBest: the games that set the record
+};
+
+// An http:// or https:// address with something after the scheme and no
+// spaces or control characters: what [board] url and --board accept.
+bool IsBoardUrl(const std::string& url);
+
 struct Settings {
   SoundLevels sound;
   WindowSettings window;
+  BoardSettings board;
   // Per control, the keys (by scan code name) and the controller inputs (by
   // button name, or a half of a stick such as "-lefty") that work it.
   std::vector<std::string> keys[kControlCount];

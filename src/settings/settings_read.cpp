@@ -140,6 +140,44 @@ void ReadControls(Reader& reader, const toml::table& table, const char* section,
   }
 }
 
+void ReadBoard(Reader& reader, const toml::table& board, BoardSettings& settings) {
+  for (const auto& [key, node] : board) {
+    const std::string what = "board." + std::string(key.str());
+    const auto* text = node.as_string();
+    if (key == "url") {
+      if (text == nullptr || !IsBoardUrl(text->get())) {
+        reader.Report(node, what + " must be an http:// or https:// address in quotes; using " +
+                                (settings.url.empty() ? "no board" : settings.url));
+      } else {
+        settings.url = text->get();
+      }
+    } else if (key == "name") {
+      // The board judges the name itself; only what cannot be a name is refused here.
+      if (text == nullptr || text->get().empty() || text->get().size() > 200) {
+        reader.Report(node, what + " must be a name in quotes; using " +
+                                (settings.name.empty() ? "none" : settings.name));
+      } else {
+        settings.name = text->get();
+      }
+    } else if (key == "submit") {
+      constexpr struct {
+        const char* name;
+        SubmitWhen when;
+      } kWhen[] = {{"best", SubmitWhen::kBest}, {"every", SubmitWhen::kEvery}, {"never", SubmitWhen::kNever}};
+      bool known = false;
+      for (const auto& w : kWhen) {
+        if (text != nullptr && text->get() == w.name) {
+          settings.submit = w.when;
+          known = true;
+        }
+      }
+      if (!known) reader.Report(node, what + " must be \"best\", \"every\" or \"never\"; using \"best\"");
+    } else {
+      reader.Report(node, "unknown setting " + what + " (kept, not used)");
+    }
+  }
+}
+
 // The whole file as bytes, or why not.
 SettingsFile Load(const std::string& path, std::string& text, std::string& problem) {
   struct stat info {};
@@ -165,6 +203,14 @@ SettingsFile Load(const std::string& path, std::string& text, std::string& probl
 
 }  // namespace
 
+bool IsBoardUrl(const std::string& url) {
+  const bool scheme = url.starts_with("http://") || url.starts_with("https://");
+  const std::size_t rest = url.find("://") + 3;
+  if (!scheme || url.size() <= rest || url.size() > 2000) return false;
+  // Nothing that could end a line of a request.
+  return std::none_of(url.begin(), url.end(), [](char c) { return c <= ' ' || c == 0x7f; });
+}
+
 SettingsFile ReadSettings(const std::string& path, const NameChecks& names, Settings& settings,
                           std::vector<std::string>& problems) {
   settings = DefaultSettings();
@@ -188,7 +234,7 @@ SettingsFile ReadSettings(const std::string& path, const NameChecks& names, Sett
   for (const auto& [key, node] : root) {
     const std::string name(key.str());
     const toml::table* section = nullptr;
-    if (name == "audio" || name == "window" || name == "keys" || name == "pad") {
+    if (name == "audio" || name == "window" || name == "keys" || name == "pad" || name == "board") {
       section = Section(reader, node, name);
     } else {
       reader.Report(node, "unknown setting " + name + " (kept, not used)");
@@ -196,6 +242,7 @@ SettingsFile ReadSettings(const std::string& path, const NameChecks& names, Sett
     if (section == nullptr) continue;
     if (name == "audio") ReadAudio(reader, *section, settings.sound);
     if (name == "window") ReadWindow(reader, *section, settings.window);
+    if (name == "board") ReadBoard(reader, *section, settings.board);
     if (name == "keys") ReadControls(reader, *section, "keys", names.isKey, "key", settings.keys);
     if (name == "pad") {
       ReadControls(reader, *section, "pad", names.isPadInput, "controller button", settings.pad);

@@ -45,9 +45,13 @@ void GameRun::SetUp() {
   fs::create_directory(folder_, error);
   fs::copy(CORVANET_SOURCE_DIR "/data", folder_ / "data", fs::copy_options::recursive, error);
   ASSERT_FALSE(error) << "copying data/: " << error.message();
+  StartGame();
+}
 
+void GameRun::StartGame() {
   std::vector<std::string> environment = GameEnvironment(x.name(), sound.path());
   environment.push_back("XDG_CONFIG_HOME=" + (scratch.path() / "config").string());
+  for (const std::string& extra : GameExtraEnvironment()) environment.push_back(extra);
   std::vector<std::string> argv = {CORVANET_GAME_PATH};
   const std::vector<std::string> arguments = GameArguments();
   argv.insert(argv.end(), arguments.begin(), arguments.end());

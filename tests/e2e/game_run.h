@@ -53,7 +53,12 @@ class GameRun : public ::testing::Test {
 
   // What the game is started with after its name.
   virtual std::vector<std::string> GameArguments() const { return {}; }
+  // Set in its environment besides the display and the sound ("NAME=value").
+  virtual std::vector<std::string> GameExtraEnvironment() const { return {}; }
   void SetUp() override;
+  // Starts the game (again, after it has ended) in the same folder and
+  // gives its window the keyboard, as SetUp does.
+  void StartGame();
 
   // A screenshot the test cannot go on without.
   Image Shot() const;

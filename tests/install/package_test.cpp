@@ -80,7 +80,7 @@ TEST(Package, NamesItsVersionTheSoundfontAndTheLibrariesItLinks) {
   std::string fields;
   ASSERT_EQ(Tool({"dpkg-deb", "-f", CORVANET_PACKAGE, "Package", "Version", "Section", "Depends"}, fields), 0);
   for (const char* wanted : {"Package: corvanet\n", "Version: 1.03-1\n", "Section: games\n",
-                             "libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libc6"}) {
+                             "libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libcurl4", "libc6"}) {
     EXPECT_NE(fields.find(wanted), std::string::npos) << wanted << " missing from\n" << fields;
   }
   EXPECT_EQ(fields.find("soundfont"), std::string::npos) << "the game plays without a soundfont:\n" << fields;

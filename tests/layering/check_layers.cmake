@@ -27,9 +27,12 @@ set(allowed_platform/web      platform platform/web)
 # the player's folders; nothing of the game includes either.
 set(allowed_settings          settings storage platform)
 set(allowed_replay            platform state enemies storage replay)
+# Sending runs to a score board: the outbox beside the replays, and the
+# thread and HTTP client that empty it; the desktop program alone uses it.
+set(allowed_submit            storage replay submit)
 # The entry points on top: the desktop program and the session they share,
 # then the page over them; none of them names a backend.
-set(allowed_app               platform state shell storage settings replay app)
+set(allowed_app               platform state shell storage settings replay submit app)
 set(allowed_app/web           platform state shell replay app app/web)
 # The score board: a program of its own around the game's code that re-plays
 # runs over the headless backend, as the simulator does.

@@ -76,6 +76,21 @@ const Case kCases[] = {
      [](Settings& s) { s.sound.music = 50; },
      {"1: unknown setting volume", "3: unknown setting audio.musik", "6: unknown setting keys.jump",
       "7: unknown setting extras"}},
+    {"board",
+     "[board]\nurl = \"https://scores.example/\"\nname = \"Ann\"\nsubmit = \"every\"\n",
+     [](Settings& s) { s.board = {"https://scores.example/", "Ann", SubmitWhen::kEvery}; },
+     {}},
+    {"a board's entries that cannot be used keep their defaults",
+     "[board]\nurl = \"ftp://scores.example\"\nname = 7\nsubmit = \"always\"\nport = 80\n",
+     [](Settings&) {},
+     {"2: board.url must be an http:// or https:// address in quotes; using no board",
+      "3: board.name must be a name in quotes; using none",
+      "4: board.submit must be \"best\", \"every\" or \"never\"; using \"best\"",
+      "5: unknown setting board.port"}},
+    {"an address with a space, and nothing after the scheme",
+     "[board]\nurl = \"http://a b\"\n[window]\nscale = 2\n",
+     [](Settings& s) { s.window.scale = 2; },
+     {"2: board.url must be"}},
     {"a section that is not a section", "audio = 5\n[window]\nscale = 2\n",
      [](Settings& s) { s.window.scale = 2; },
      {"1: 'audio' must be a section; using its defaults"}},
@@ -85,7 +100,8 @@ std::string Describe(const Settings& s) {
   std::string text = "music " + std::to_string(s.sound.music) + " effects " +
                      std::to_string(s.sound.effects) + " mute " + std::to_string(s.sound.mute) +
                      " fullscreen " + std::to_string(s.window.fullscreen) + " scale " +
-                     std::to_string(s.window.scale);
+                     std::to_string(s.window.scale) + " board " + s.board.url + " | " + s.board.name + " | " +
+                     std::to_string(static_cast<int>(s.board.submit));
   for (int c = 0; c < kControlCount; ++c) {
     text += std::string("\n") + ControlName(static_cast<Control>(c)) + ":";
     for (const std::string& key : s.keys[c]) text += " " + key;

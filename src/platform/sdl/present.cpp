@@ -95,6 +95,7 @@ void PresentFrame() {
   SettleDrawing();
   // Over the game's finished drawing, never among it.
   DrawIndicator();
+  DrawBoardPanel();
   if (drawingToWindow) {
     SDL_RenderPresent(renderer);
     if (pacing) SleepTicks(TicksToWait(pacer, SDL_GetPerformanceCounter()));

@@ -135,6 +135,10 @@ bool IndicatorShown();
 // each call counts one of its frames.
 void DrawIndicator();
 
+// ---- board_panel.cpp
+// Over the finished frame, after the indicator, while ShowBoardPanel asks.
+void DrawBoardPanel();
+
 // ---- bindings.cpp
 // One controller input: a button, or one half of a stick or a trigger.
 struct PadInput {

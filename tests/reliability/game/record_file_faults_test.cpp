@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "killed_at_call.h"
 #include "record_text.h"
 #include "storage/record_file.h"
 #include "support/temp_dir.h"
@@ -110,57 +111,10 @@ TEST(FullDisk, KeepsTheOldRecordAndRecordsOnceThereIsRoomAgain) {
 
 // ---- A game killed during the rewrite ------------------------------------------
 
-bool IsRename(std::uint64_t nr) {
-  return nr == SYS_rename || nr == SYS_renameat || nr == SYS_renameat2;
-}
-
-struct Kill {
-  bool happened = false;  // false: the offer ran to its end first
-  int step = 0;           // which system call of the offer it was, from 1
-  std::uint64_t syscall = 0;
-};
-
-// Offers `score` from a traced child in `folder` and kills it with SIGKILL as
-// it enters the first system call (counted from the start of the offer) that
-// `chosen(step, number)` picks, so that call never runs.
+// Offers `score` from a child in `folder`, killed as KillAtCall says.
 template <typename Choice>
 Kill OfferAndKill(const fs::path& folder, int score, Choice chosen) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(2);
-    raise(SIGSTOP);
-    UpdateRecordFile(score);
-    _exit(0);
-  }
-  Kill kill;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
-    ADD_FAILURE() << "the traced child did not start";
-    return kill;
-  }
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  int entries = 0;
-  for (;;) {
-    if (ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0) break;
-    if (waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) return kill;
-    if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) continue;
-    __ptrace_syscall_info info{};
-    if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) break;
-    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !chosen(++entries, info.entry.nr)) continue;
-    kill = {true, entries, info.entry.nr};
-    break;
-  }
-  ::kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  return kill;
-}
-
-bool CanTrace() {
-  const pid_t child = fork();
-  if (child == 0) _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  return KillAtCall(folder, [score] { UpdateRecordFile(score); }, chosen);
 }
 
 class KilledDuringTheRewrite : public ::testing::Test {

@@ -1,0 +1,226 @@
+#include "submit/board_client.h"
+
+#include <curl/curl.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Long enough for a board on the far side of a slow line, short enough that
+// a board that has gone away is known to be away before the player looks.
+constexpr long kConnectSeconds = 10;
+constexpr long kRequestSeconds = 60;
+
+struct Exchange {
+  bool answered = false;  // false: no HTTP answer at all (`error` says why)
+  long status = 0;
+  std::string body;
+  int retryAfter = 0;
+  std::string error;
+};
+
+struct Sink {
+  std::string* body;
+  std::size_t maxBytes;
+};
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t bytes = size * count;
+  if (sink->body->size() + bytes > sink->maxBytes) return 0;  // fails the transfer
+  sink->body->append(data, bytes);
+  return bytes;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* stop = static_cast<const StopFlag*>(user);
+  return stop != nullptr && stop->load() ? 1 : 0;
+}
+
+std::string Api(const std::string& board, const std::string& path) {
+  std::string base = board;
+  while (base.ends_with('/')) base.pop_back();
+  return base + path;
+}
+
+Exchange Send(const char* method, const std::string& url, const std::string* body, const StopFlag* stop,
+              std::size_t maxBytes = 1 << 20) {
+  Exchange exchange;
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) {
+    exchange.error = "the HTTP library could not start";
+    return exchange;
+  }
+  Sink sink{&exchange.body, maxBytes};
+  curl_slist* headers = nullptr;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kRequestSeconds);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, stop);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "corvanet/" CORVANET_VERSION);
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
+  if (body != nullptr) {
+    headers = curl_slist_append(headers, "Content-Type: text/plain; charset=utf-8");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+  }
+  const CURLcode result = curl_easy_perform(curl);
+  if (result == CURLE_OK) {
+    exchange.answered = true;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.status);
+    curl_off_t retry = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry) == CURLE_OK && retry > 0) {
+      exchange.retryAfter = static_cast<int>(std::min<curl_off_t>(retry, 24 * 60 * 60));
+    }
+  } else {
+    exchange.error = curl_easy_strerror(result);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return exchange;
+}
+
+Json Parsed(const std::string& body) { return Json::parse(body, nullptr, false); }
+
+std::string Text(const Json& value, const char* name) {
+  if (!value.is_object() || !value.contains(name) || !value[name].is_string()) return {};
+  return value[name].get<std::string>();
+}
+
+// The board's own words for a refusal, else the status.
+std::string ErrorOf(const Exchange& exchange) {
+  const std::string error = Text(Parsed(exchange.body), "error");
+  return error.empty() ? "the board answered " + std::to_string(exchange.status) : error;
+}
+
+}  // namespace
+
+void StartBoardClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+SentRun SubmitRun(const std::string& board, const std::string& text, const StopFlag* stop) {
+  SentRun sent;
+  const Exchange exchange = Send("POST", Api(board, "/api/v1/runs"), &text, stop);
+  if (!exchange.answered) {
+    sent.reason = "board unreachable: " + exchange.error;
+    return sent;
+  }
+  sent.retryAfter = exchange.retryAfter;
+  const Json answer = Parsed(exchange.body);
+  if (exchange.status == 200 || exchange.status == 202) {
+    sent.id = Text(answer, "id");
+    sent.status = Text(answer, "status");
+    if (!sent.id.empty()) {
+      sent.outcome = Sent::kAccepted;
+      return sent;
+    }
+    sent.reason = "the board's answer made no sense";
+    return sent;
+  }
+  // 400 the run itself is wrong, 409 it copies another's keys: sending it
+  // again would be refused again. Anything else may pass later.
+  if (exchange.status == 400 || exchange.status == 409 || exchange.status == 413) {
+    sent.outcome = Sent::kRefused;
+    sent.reason = ErrorOf(exchange);
+    return sent;
+  }
+  sent.reason = ErrorOf(exchange);
+  return sent;
+}
+
+std::optional<RunState> FetchRun(const std::string& board, const std::string& id, const StopFlag* stop) {
+  const Exchange exchange = Send("GET", Api(board, "/api/v1/runs/" + id), nullptr, stop);
+  if (!exchange.answered || exchange.status != 200) return std::nullopt;
+  const Json answer = Parsed(exchange.body);
+  RunState state;
+  state.status = Text(answer, "status");
+  if (state.status.empty()) return std::nullopt;
+  if (answer.contains("score") && answer["score"].is_number_integer()) state.score = answer["score"].get<std::int64_t>();
+  state.reason = Text(answer, "reason");
+  return state;
+}
+
+bool FetchBoard(const std::string& board, std::int64_t offset, int limit, std::vector<BoardRow>& rows,
+                std::string& error, const StopFlag* stop) {
+  const Exchange exchange = Send(
+      "GET", Api(board, "/api/v1/board?offset=" + std::to_string(offset) + "&limit=" + std::to_string(limit)),
+      nullptr, stop);
+  if (!exchange.answered) {
+    error = "board unreachable: " + exchange.error;
+    return false;
+  }
+  if (exchange.status != 200) {
+    error = ErrorOf(exchange);
+    return false;
+  }
+  const Json answer = Parsed(exchange.body);
+  if (!answer.is_object() || !answer.contains("runs") || !answer["runs"].is_array()) {
+    error = "the board's answer made no sense";
+    return false;
+  }
+  rows.clear();
+  for (const Json& run : answer["runs"]) {
+    if (!run.is_object() || !run.contains("rank") || !run["rank"].is_number_integer() || !run.contains("score") ||
+        !run["score"].is_number_integer() || !run.contains("frames") || !run["frames"].is_number_integer()) {
+      error = "the board's answer made no sense";
+      return false;
+    }
+    rows.push_back({run["rank"].get<std::int64_t>(), Text(run, "id"), Text(run, "name"),
+                    run["score"].get<std::int64_t>(), run["frames"].get<std::int64_t>()});
+  }
+  return true;
+}
+
+std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, int within,
+                                   const StopFlag* stop) {
+  constexpr int kPage = 100;
+  std::vector<BoardRow> rows;
+  std::string error;
+  for (std::int64_t offset = 0; offset < within; offset += kPage) {
+    if (!FetchBoard(board, offset, kPage, rows, error, stop)) return std::nullopt;
+    for (const BoardRow& row : rows) {
+      if (row.id == id) return row.rank;
+    }
+    if (rows.size() < static_cast<std::size_t>(kPage)) break;
+  }
+  return std::nullopt;
+}
+
+bool ClaimName(const std::string& board, const PlayerKey& key, const std::string& name, std::string& error,
+               const StopFlag* stop) {
+  const std::string keyText = HexText(key.publicKey);
+  const Signature signature = Sign(key, "corvanet-board name\n" + keyText + "\n" + name);
+  const std::string body = Json{{"name", name}, {"signature", HexText(signature)}}.dump();
+  const Exchange exchange = Send("PUT", Api(board, "/api/v1/players/" + keyText + "/name"), &body, stop);
+  if (!exchange.answered) {
+    error = "board unreachable: " + exchange.error;
+    return false;
+  }
+  if (exchange.status != 200) {
+    error = ErrorOf(exchange);
+    return false;
+  }
+  return true;
+}
+
+bool FetchText(const std::string& url, std::string& text, std::string& error, std::size_t maxBytes) {
+  const Exchange exchange = Send("GET", url, nullptr, nullptr, maxBytes);
+  if (!exchange.answered) {
+    error = "cannot fetch '" + url + "': " + exchange.error;
+    return false;
+  }
+  if (exchange.status != 200) {
+    error = "cannot fetch '" + url + "': " + ErrorOf(exchange);
+    return false;
+  }
+  text = exchange.body;
+  return true;
+}

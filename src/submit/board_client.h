@@ -1,0 +1,70 @@
+// Talking to a score board over HTTP, one request at a time, waiting for the
+// answer: for the sending thread and the command line, never for a frame.
+// Every call may block for up to its time limit; none keeps a connection.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "replay/signing.h"
+
+// Call once, on the main thread, before any other thread starts.
+void StartBoardClient();
+
+// A stop that another thread may raise: a request under way gives up at once.
+using StopFlag = std::atomic<bool>;
+
+// What became of a run sent to the board.
+enum class Sent {
+  kAccepted,  // stored (queued, or known already): `id` and `status`
+  kRefused,   // the board will never take it: `reason` says why, in its words
+  kLater,     // unreachable, busy or rate-limited: try again, not before `retryAfter`
+};
+
+struct SentRun {
+  Sent outcome = Sent::kLater;
+  std::string id;
+  std::string status;  // "queued", "verified", "rejected"
+  std::string reason;  // kRefused: the board's; kLater: what went wrong
+  int retryAfter = 0;  // seconds the board asked for, 0 if it said nothing
+};
+
+// POSTs the replay's text to BOARD/api/v1/runs.
+SentRun SubmitRun(const std::string& board, const std::string& text, const StopFlag* stop = nullptr);
+
+// A run as the board knows it; nullopt when it could not be asked.
+struct RunState {
+  std::string status;  // "queued", "verified", "rejected"
+  std::optional<std::int64_t> score;
+  std::string reason;  // for "rejected"
+};
+std::optional<RunState> FetchRun(const std::string& board, const std::string& id, const StopFlag* stop = nullptr);
+
+struct BoardRow {
+  std::int64_t rank = 0;
+  std::string id;
+  std::string name;
+  std::int64_t score = 0;
+  std::int64_t frames = 0;
+};
+
+// The board's rows from `offset`, at most `limit` (1..100); false when it
+// could not be read, `error` saying why.
+bool FetchBoard(const std::string& board, std::int64_t offset, int limit, std::vector<BoardRow>& rows,
+                std::string& error, const StopFlag* stop = nullptr);
+
+// The rank of run `id` among the board's first `within` rows; nullopt when it
+// is not there or the board could not be read.
+std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, int within = 1000,
+                                   const StopFlag* stop = nullptr);
+
+// Asks the board to show `name` for `key`'s runs, signed by the key. False
+// with the board's reason (or what went wrong) otherwise.
+bool ClaimName(const std::string& board, const PlayerKey& key, const std::string& name, std::string& error,
+               const StopFlag* stop = nullptr);
+
+// GETs `url` whole (at most `maxBytes`); false with a one-line reason.
+bool FetchText(const std::string& url, std::string& text, std::string& error, std::size_t maxBytes = 64 << 20);

@@ -1,0 +1,147 @@
+#include "submit/sender.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "submit/outbox.h"
+
+namespace {
+
+// The pause after a failed attempt doubles from the first to the last.
+constexpr int kFirstPause = 5;
+constexpr int kLongestPause = 10 * 60;
+// The board re-plays a run in about the time it took to play, at many times
+// the speed; asking once a second for a few minutes sees it through.
+constexpr double kFollowEvery = 1.0;
+constexpr int kFollowTimes = 300;
+
+}  // namespace
+
+Sender::~Sender() {
+  if (!thread_.joinable()) return;
+  stop_.store(true);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void Sender::Start(const std::string& board, const PlayerKey& key, const std::string& name) {
+  board_ = board;
+  key_ = key;
+  name_ = name;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void Sender::Send(const std::string& name) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    watched_ = name;
+    woken_ = true;
+  }
+  Tell(BoardNews::kSending);
+  wake_.notify_all();
+}
+
+void Sender::Tell(BoardNews news, std::int64_t rank) {
+  rank_.store(rank, std::memory_order_release);
+  news_.store(news, std::memory_order_release);
+}
+
+bool Sender::Pause(double seconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return woken_ || stop_.load(); });
+  woken_ = false;
+  return !stop_.load();
+}
+
+void Sender::Run() {
+  bool named = name_.empty();
+  int pause = 0;
+  double wait = 0;  // 0: until woken
+  for (;;) {
+    if (!named) {
+      std::string error;
+      named = ClaimName(board_, key_, name_, error, &stop_);
+      // Only an unreachable board is worth asking again; a name refused is told once.
+      if (!named && !error.starts_with("board unreachable")) {
+        std::fprintf(stderr, "corvanet: the board did not take the name '%s': %s\n", name_.c_str(), error.c_str());
+        named = true;
+      }
+    }
+    int asked = 0;
+    if (SendOutbox(asked)) {
+      pause = 0;
+      wait = 0;
+    } else {
+      pause = std::clamp(pause * 2, kFirstPause, kLongestPause);
+      wait = std::max(pause, asked);
+    }
+    if (stop_.load()) return;
+    if (wait == 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return woken_ || stop_.load(); });
+      woken_ = false;
+      if (stop_.load()) return;
+    } else if (!Pause(wait)) {
+      return;
+    }
+  }
+}
+
+bool Sender::SendOutbox(int& wait) {
+  for (const std::string& name : OutboxRuns()) {
+    if (stop_.load()) return false;
+    std::string text;
+    if (!ReadOutboxRun(name, text)) continue;
+    bool watched = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      watched = name == watched_;
+    }
+    const SentRun sent = SubmitRun(board_, text, &stop_);
+    switch (sent.outcome) {
+      case Sent::kAccepted:
+        RemoveFromOutbox(name);
+        if (watched) Follow(sent.id);
+        break;
+      case Sent::kRefused:
+        if (!MoveToRefused(name, sent.reason)) {
+          std::fprintf(stderr, "corvanet: the board refused %s (%s), and it could not be moved out of the outbox\n",
+                       name.c_str(), sent.reason.c_str());
+        }
+        if (watched) Tell(BoardNews::kRefused);
+        break;
+      case Sent::kLater:
+        if (watched) Tell(BoardNews::kKept);
+        wait = sent.retryAfter;
+        return false;
+    }
+  }
+  return true;
+}
+
+void Sender::Follow(const std::string& id) {
+  for (int asked = 0; asked < kFollowTimes; ++asked) {
+    const std::optional<RunState> run = FetchRun(board_, id, &stop_);
+    if (run && run->status == "verified") {
+      Tell(BoardNews::kVerified, RankOf(board_, id, 1000, &stop_).value_or(0));
+      return;
+    }
+    if (run && run->status == "rejected") {
+      Tell(BoardNews::kRefused);
+      return;
+    }
+    // Another run handed over meanwhile is the one the player waits for.
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (woken_) return;
+    }
+    for (int slice = 0; slice < 10 && !stop_.load(); ++slice) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(kFollowEvery / 10));
+    }
+  }
+}

@@ -200,8 +200,9 @@ TEST(BoardPackage, HoldsTheServerItsManualUnitsAndExample) {
 TEST(BoardPackage, NamesItselfAndTheLibrariesItLinks) {
   EXPECT_EQ(fs::path(CORVANET_BOARD_PACKAGE).filename().string().rfind("corvanet-board_1.03-1_", 0), 0u);
   std::string fields;
-  ASSERT_EQ(Tool({"dpkg-deb", "-f", CORVANET_BOARD_PACKAGE, "Package", "Source", "Version", "Depends"}, fields), 0);
-  for (const char* wanted : {"Package: corvanet-board\n", "Source: corvanet\n", "Version: 1.03-1\n", "adduser",
+  ASSERT_EQ(Tool({"dpkg-deb", "-f", CORVANET_BOARD_PACKAGE, "Package", "Source", "Version", "Section", "Depends"}, fields),
+            0);
+  for (const char* wanted : {"Package: corvanet-board\n", "Source: corvanet\n", "Version: 1.03-1\n", "Section: net\n", "adduser",
                              "libsqlite3-0", "libpqxx", "libicu", "libsodium", "libc6"}) {
     EXPECT_NE(fields.find(wanted), std::string::npos) << wanted << " missing from\n" << fields;
   }

@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     SameReplay(again, parsed),
                 "a signed replay written back reads differently");
   }
-  // Any one byte of the signed part changed: the signature no longer holds.
+  // Any one byte before the signature line changed: the signature no longer holds.
   const std::size_t signedSize = text.rfind('\n', text.size() - 2) + 1;
   fuzz::Check(signedSize > 0 && signedSize < text.size(), "a signed replay without a signature line");
   std::string changed = text;

@@ -238,8 +238,9 @@ TEST(BoardPackage, UnitsRunWhatThePackageInstalls) {
 }
 
 // What the maintainer scripts do, run for real against a scratch root: the
-// commands they call that touch the system (adduser, chown, systemd's
-// helpers) are the only ones replaced, by ones that record their calls.
+// commands they call that touch the system (adduser, chown, getent,
+// dpkg-statoverride, systemctl and systemd's deb tools) are the only ones
+// replaced, by ones that record their calls.
 TEST(BoardPackage, RemovingKeepsTheDataAndOnlyPurgingDeletesIt) {
   // Each script is run as a copy whose /var/lib/corvanet-board is a scratch folder.
   const fs::path root = fs::path(CORVANET_BOARD_UNPACKED).parent_path() / "board-scripts-run";
@@ -261,6 +262,14 @@ TEST(BoardPackage, RemovingKeepsTheDataAndOnlyPurgingDeletesIt) {
     const std::string folder = "/var/lib/corvanet-board";
     for (std::size_t at = 0; (at = text.find(folder, at)) != std::string::npos; at += state.string().size()) {
       text.replace(at, folder.size(), state.string());
+    }
+    // A script that reached /var by any other spelling would touch the real
+    // machine: it is not run.
+    std::string rest = text;
+    for (std::size_t at; (at = rest.find(state.string())) != std::string::npos;) rest.erase(at, state.string().size());
+    if (rest.find("/var/") != std::string::npos) {
+      ADD_FAILURE() << script << " names a folder under /var/ other than " << folder;
+      return false;
     }
     const fs::path copy = root / script;
     std::ofstream(copy) << text;

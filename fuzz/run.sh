@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (ASan + UBSan + libFuzzer) in build-fuzz and
-# runs each for MINUTES minutes, one after another.
+# runs each for the time given, one after another.
 #
 #   fuzz/run.sh [MINUTES|SECONDSs] [TARGET...]
 #

@@ -28,3 +28,7 @@ ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" -LE damage
 # so more of them run side by side than there are cores.
 ctest --test-dir build --output-on-failure --timeout 300 -j6 -L damaged-data
 ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$(nproc)" -L reliability
+# A short libFuzzer run over what the board reads from anyone: replay files
+# (signed ones too) and the bytes of HTTP requests through to the API
+# (build-fuzz: clang, libFuzzer and the same sanitizers; seeds replayed first).
+fuzz/run.sh 45s replay_file http_request

@@ -7,14 +7,14 @@
 #include <memory>
 #include <optional>
 
+#include "board/http_read.h"
+
 namespace {
 
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
-
-constexpr std::uint32_t kHeaderLimit = 16 * 1024;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -29,8 +29,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void ReadRequest() {
     parser_.emplace();
-    parser_->header_limit(kHeaderLimit);
-    parser_->body_limit(static_cast<std::uint64_t>(options_.bodyLimit));
+    LimitRequest(*parser_, options_.bodyLimit);
     // One deadline for the whole request, header and body: a slow sender
     // holds a connection no longer than this.
     stream_.expires_after(std::chrono::seconds(options_.readSeconds));
@@ -40,45 +39,24 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   void OnHeader(beast::error_code ec, std::size_t) {
-    if (ec == http::error::header_limit) return Refuse(431, "the request's header is too large");
-    // The parser weighs a stated length against the limit as soon as it reads it.
-    if (ec == http::error::body_limit) {
-      return Refuse(413, "the body is larger than " + std::to_string(options_.bodyLimit) + " bytes");
-    }
-    if (ec) return Close();
-    const auto& header = parser_->get();
-    if (parser_->chunked() || header.count(http::field::transfer_encoding) != 0) {
-      return Refuse(411, "send the body with Content-Length; chunked bodies are refused");
-    }
-    if (header.count(http::field::content_encoding) != 0) {
-      return Refuse(415, "encoded bodies are refused; send the replay as it is");
-    }
-    const bool takesBody = header.method() == http::verb::post || header.method() == http::verb::put;
-    if (takesBody && !parser_->content_length()) return Refuse(411, "Content-Length is required");
-    if (parser_->content_length() && *parser_->content_length() > static_cast<std::uint64_t>(options_.bodyLimit)) {
-      return Refuse(413, "the body is larger than " + std::to_string(options_.bodyLimit) + " bytes");
-    }
+    if (!GoOn(AfterHeader(*parser_, ec, options_.bodyLimit))) return;
     if (parser_->is_done()) return OnBody({}, 0);
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::OnBody, shared_from_this()));
   }
 
   void OnBody(beast::error_code ec, std::size_t) {
-    if (ec == http::error::body_limit) return Refuse(413, "the body is too large");
-    if (ec) return Close();
+    if (!GoOn(AfterBody(ec))) return;
     const auto& message = parser_->get();
-    Request request;
-    request.method = std::string(message.method_string());
-    request.target = std::string(message.target());
-    request.body = message.body();
-    request.address = address_;
-    if (auto origin = message.find(http::field::origin); origin != message.end()) {
-      request.origin = std::string(origin->value());
-    }
     const bool head = message.method() == http::verb::head;
-    Send(api_.Handle(request), message.keep_alive(), head);
+    Send(api_.Handle(ToRequest(*parser_, address_)), message.keep_alive(), head);
   }
 
-  void Refuse(int status, const std::string& message) { Send(ErrorResponse(status, message), false, false); }
+  // Refuses or closes as the step says; true to go on reading.
+  bool GoOn(const ReadStep& step) {
+    if (step.kind == ReadStep::kRefuse) Send(step.refusal, false, false);
+    if (step.kind == ReadStep::kClose) Close();
+    return step.kind == ReadStep::kGoOn;
+  }
 
   // After a refusal the client may still be sending its body: closing with
   // unread bytes would reset the connection and lose the answer on the way.
@@ -131,8 +109,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(net::io_context& io, tcp::acceptor acceptor, const HttpOptions& options, Api& api)
-      : io_(io), acceptor_(std::move(acceptor)), options_(options), api_(api) {}
+  Listener(tcp::acceptor acceptor, const HttpOptions& options, Api& api)
+      : acceptor_(std::move(acceptor)), options_(options), api_(api) {}
 
   void Accept() {
     acceptor_.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
@@ -148,7 +126,6 @@ class Listener : public std::enable_shared_from_this<Listener> {
   }
 
  private:
-  net::io_context& io_;
   tcp::acceptor acceptor_;
   const HttpOptions& options_;
   Api& api_;
@@ -175,7 +152,7 @@ bool Serve(const HttpOptions& options, Api& api, std::string& error) {
     error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message();
     return false;
   }
-  std::make_shared<Listener>(io, std::move(acceptor), options, api)->Accept();
+  std::make_shared<Listener>(std::move(acceptor), options, api)->Accept();
   net::signal_set stop(io, SIGINT, SIGTERM);
   stop.async_wait([&](beast::error_code, int) { io.stop(); });
   io.run();

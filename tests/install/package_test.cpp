@@ -2,7 +2,10 @@
 // exactly the program, its data, the menu entry, icons, AppStream data,
 // manual page and Debian's documents; its dependencies name the libraries and
 // it recommends the soundfont (only a player's own MIDI file needs one); and
-// Debian's own checkers pass it.
+// Debian's own checkers pass it. When the board is built, its package
+// likewise: the server, its manual page, systemd units that run what it
+// installs, the proxy example, and maintainer scripts that keep the board's
+// data until a purge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <sstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "install/installed_run.h"
 #include "support/child_process.h"
@@ -59,14 +63,28 @@ int Tool(const std::vector<std::string>& argv, std::string& output) {
   return testsupport::Run(argv, {"LC_ALL=C.UTF-8"}, 120s, &output);
 }
 
-TEST(Package, HoldsExactlyTheInstalledFilesUnderUsr) {
+// The files (not folders) a package holds, as paths from the root ("./usr/...").
+std::set<std::string> FilesInPackage(const std::string& package) {
   std::string names;
-  ASSERT_EQ(Tool({"sh", "-c", std::string("dpkg-deb -c '") + CORVANET_PACKAGE + "' | awk '$1 !~ /^d/ {print $6}'"},
-                 names),
-            0);
-  std::set<std::string> inPackage;
+  EXPECT_EQ(Tool({"sh", "-c", "dpkg-deb -c '" + package + "' | awk '$1 !~ /^d/ {print $6}'"}, names), 0);
+  std::set<std::string> files;
   std::istringstream lines(names);
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string line; std::getline(lines, line);) files.insert(line);
+  return files;
+}
+
+// The packages this build packs.
+std::vector<std::string> Packages() {
+  std::vector<std::string> packages = {CORVANET_PACKAGE};
+#ifdef CORVANET_BOARD_PACKAGE
+  packages.push_back(CORVANET_BOARD_PACKAGE);
+#endif
+  return packages;
+}
+
+TEST(Package, HoldsExactlyTheInstalledFilesUnderUsr) {
+  std::set<std::string> inPackage;
+  for (const std::string& line : FilesInPackage(CORVANET_PACKAGE)) {
     EXPECT_EQ(line.rfind("./usr/", 0), 0u) << line << " is outside /usr";
     if (line.rfind("./usr/", 0) == 0) inPackage.insert(line.substr(6));
   }
@@ -90,13 +108,15 @@ TEST(Package, NamesItsVersionTheSoundfontAndTheLibrariesItLinks) {
 }
 
 TEST(Package, LintianFindsNoErrors) {
-  std::string report;
-  const int code = Tool({"lintian", "--no-tag-display-limit", CORVANET_PACKAGE}, report);
-  std::istringstream lines(report);
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+  for (const std::string& package : Packages()) {
+    std::string report;
+    const int code = Tool({"lintian", "--no-tag-display-limit", package}, report);
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    }
+    EXPECT_EQ(code, 0) << package << "\n" << report;
   }
-  EXPECT_EQ(code, 0) << report;
 }
 
 TEST(Package, MenuEntryAndAppStreamDataValidate) {
@@ -142,6 +162,153 @@ TEST(Package, ManualPageCoversKeysOptionsFilesAndEnvironment) {
     EXPECT_NE(page.find(section), std::string::npos) << section;
   }
 }
+
+
+#ifdef CORVANET_BOARD_PACKAGE
+
+const std::string kBoardRoot = CORVANET_BOARD_UNPACKED;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The value of every "Name=" line of a unit, in order.
+std::vector<std::string> UnitValues(const std::string& unit, const std::string& name) {
+  std::vector<std::string> values;
+  std::istringstream lines(unit);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(name + "=", 0) == 0) values.push_back(line.substr(name.size() + 1));
+  }
+  return values;
+}
+
+TEST(BoardPackage, HoldsTheServerItsManualUnitsAndExample) {
+  const std::set<std::string> expected = {
+      "./usr/bin/corvanet-board",
+      "./usr/share/man/man1/corvanet-board.1.gz",
+      "./lib/systemd/system/corvanet-board.service",
+      "./lib/systemd/system/corvanet-board-work.service",
+      "./usr/share/doc/corvanet-board/copyright",
+      "./usr/share/doc/corvanet-board/changelog.Debian.gz",
+      "./usr/share/doc/corvanet-board/examples/nginx-corvanet-board.conf",
+  };
+  EXPECT_EQ(FilesInPackage(CORVANET_BOARD_PACKAGE), expected);
+  // Nothing of the board in the game's package, nor in the game's install.
+  for (const std::string& file : FilesInPackage(CORVANET_PACKAGE)) {
+    EXPECT_EQ(file.find("corvanet-board"), std::string::npos) << file;
+  }
+}
+
+TEST(BoardPackage, NamesItselfAndTheLibrariesItLinks) {
+  EXPECT_EQ(fs::path(CORVANET_BOARD_PACKAGE).filename().string().rfind("corvanet-board_1.03-1_", 0), 0u);
+  std::string fields;
+  ASSERT_EQ(Tool({"dpkg-deb", "-f", CORVANET_BOARD_PACKAGE, "Package", "Source", "Version", "Section", "Depends"}, fields),
+            0);
+  for (const char* wanted : {"Package: corvanet-board\n", "Source: corvanet\n", "Version: 1.03-1\n", "Section: net\n", "adduser",
+                             "libsqlite3-0", "libpqxx", "libicu", "libsodium", "libc6"}) {
+    EXPECT_NE(fields.find(wanted), std::string::npos) << wanted << " missing from\n" << fields;
+  }
+  EXPECT_EQ(fields.find("soundfont"), std::string::npos) << "the game's dependencies leaked in\n" << fields;
+}
+
+// Each unit runs the program the package installs, as the user and in the
+// folder the maintainer scripts make.
+TEST(BoardPackage, UnitsRunWhatThePackageInstalls) {
+  const std::string postinst = ReadText(CORVANET_SOURCE_DIR "/packaging/board-scripts/postinst");
+  EXPECT_NE(postinst.find("state=/var/lib/corvanet-board"), std::string::npos);
+  EXPECT_NE(postinst.find("chmod 0750"), std::string::npos);
+  for (const char* name : {"corvanet-board.service", "corvanet-board-work.service"}) {
+    SCOPED_TRACE(name);
+    const std::string unit = ReadText(kBoardRoot + "/lib/systemd/system/" + name);
+    ASSERT_FALSE(unit.empty());
+    const std::vector<std::string> exec = UnitValues(unit, "ExecStart");
+    ASSERT_EQ(exec.size(), 1u);
+    const std::string program = exec[0].substr(0, exec[0].find(' '));
+    EXPECT_EQ(program, "/usr/bin/corvanet-board");
+    const fs::path installed = kBoardRoot + program;
+    EXPECT_TRUE(fs::is_regular_file(installed) &&
+                (fs::status(installed).permissions() & fs::perms::others_exec) != fs::perms::none)
+        << installed;
+    EXPECT_EQ(UnitValues(unit, "User"), std::vector<std::string>{"corvanet-board"});
+    EXPECT_EQ(UnitValues(unit, "DynamicUser"), std::vector<std::string>{})
+        << "a dynamic user would not own the folder the package made";
+  }
+  const std::string serve = ReadText(kBoardRoot + "/lib/systemd/system/corvanet-board.service");
+  EXPECT_EQ(UnitValues(serve, "StateDirectory"), std::vector<std::string>{"corvanet-board"});
+  EXPECT_EQ(UnitValues(serve, "WorkingDirectory"), std::vector<std::string>{"/var/lib/corvanet-board"});
+  EXPECT_NE(UnitValues(serve, "ExecStart")[0].find("sqlite:/var/lib/corvanet-board/"), std::string::npos);
+}
+
+// What the maintainer scripts do, run for real against a scratch root: the
+// commands they call that touch the system (adduser, chown, getent,
+// dpkg-statoverride, systemctl and systemd's deb tools) are the only ones
+// replaced, by ones that record their calls.
+TEST(BoardPackage, RemovingKeepsTheDataAndOnlyPurgingDeletesIt) {
+  // Each script is run as a copy whose /var/lib/corvanet-board is a scratch folder.
+  const fs::path root = fs::path(CORVANET_BOARD_UNPACKED).parent_path() / "board-scripts-run";
+  fs::remove_all(root);
+  const fs::path state = root / "var/lib/corvanet-board";
+  const fs::path bin = root / "bin";
+  fs::create_directories(bin);
+  const fs::path calls = root / "calls";
+  // Stand-ins for what would change the machine; getent says the user is new.
+  for (const char* tool : {"adduser", "chown", "getent", "dpkg-statoverride", "deb-systemd-helper",
+                           "deb-systemd-invoke", "systemctl"}) {
+    std::ofstream(bin / tool) << "#!/bin/sh\necho \"" << tool << " $*\" >> '" << calls.string()
+                              << "'\n[ " << tool << " != getent ] && [ " << tool
+                              << " != dpkg-statoverride ]\n";
+    fs::permissions(bin / tool, fs::perms::owner_all);
+  }
+  const auto run = [&](const char* script, const char* argument) {
+    std::string text = ReadText(std::string(CORVANET_SOURCE_DIR "/packaging/board-scripts/") + script);
+    const std::string folder = "/var/lib/corvanet-board";
+    for (std::size_t at = 0; (at = text.find(folder, at)) != std::string::npos; at += state.string().size()) {
+      text.replace(at, folder.size(), state.string());
+    }
+    // A script that reached /var by any other spelling would touch the real
+    // machine: it is not run.
+    std::string rest = text;
+    for (std::size_t at; (at = rest.find(state.string())) != std::string::npos;) rest.erase(at, state.string().size());
+    if (rest.find("/var/") != std::string::npos) {
+      ADD_FAILURE() << script << " names a folder under /var/ other than " << folder;
+      return false;
+    }
+    const fs::path copy = root / script;
+    std::ofstream(copy) << text;
+    std::string output;
+    return Tool({"env", "PATH=" + bin.string() + ":/usr/bin:/bin", "sh", copy.string(), argument}, output) == 0;
+  };
+
+  ASSERT_TRUE(run("postinst", "configure"));
+  EXPECT_TRUE(fs::is_directory(state));
+  EXPECT_EQ(fs::status(state).permissions() & fs::perms::all,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  const std::string made = ReadText(calls);
+  EXPECT_NE(made.find("adduser --system --group"), std::string::npos) << made;
+  EXPECT_NE(made.find("chown corvanet-board:corvanet-board " + state.string()), std::string::npos) << made;
+
+  std::ofstream(state / "board.db") << "runs";
+  ASSERT_TRUE(run("prerm", "remove"));
+  ASSERT_TRUE(run("postrm", "remove"));
+  EXPECT_TRUE(fs::exists(state / "board.db")) << "removing deleted the board's data";
+  ASSERT_TRUE(run("postrm", "purge"));
+  EXPECT_FALSE(fs::exists(state)) << "purging left the board's data";
+  fs::remove_all(root);
+}
+
+TEST(BoardPackage, ManualPageCoversEachCommandAndItsFiles) {
+  std::string page;
+  ASSERT_EQ(Tool({"sh", "-c", "zcat '" + kBoardRoot + "/usr/share/man/man1/corvanet-board.1.gz'"}, page), 0);
+  for (const char* section : {".TH CORVANET-BOARD 1", ".B corvanet-board serve", ".B corvanet-board work",
+                              ".SH FILES", "/var/lib/corvanet-board/board.db"}) {
+    EXPECT_NE(page.find(section), std::string::npos) << section;
+  }
+}
+
+#endif  // CORVANET_BOARD_PACKAGE
 
 }  // namespace
 }  // namespace install

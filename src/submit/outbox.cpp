@@ -95,3 +95,10 @@ bool MoveToRefused(const std::string& name, const std::string& reason) {
   SyncFolder(Folder(kOutboxFolder));
   return true;
 }
+
+bool KeepRefused(const std::string& name, std::string_view text, const std::string& reason) {
+  if (root.empty() || !IsRunName(name)) return false;
+  const std::string refused = Folder(kRefusedFolder);
+  return WriteWhole(refused, name.substr(0, name.size() - 7) + ".reason", reason + "\n") &&
+         WriteWhole(refused, name, text);
+}

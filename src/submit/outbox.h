@@ -35,3 +35,8 @@ void RemoveFromOutbox(const std::string& name);
 // is moved there in one rename, so a crash leaves it in one folder or the
 // other, never in neither. False when it stays in the outbox.
 bool MoveToRefused(const std::string& name, const std::string& reason);
+
+// The board took the run but its re-play turned it down: a copy goes to
+// refused/ with the reason, as for a run refused at once (the outbox no
+// longer holds it). False when it could not be written.
+bool KeepRefused(const std::string& name, std::string_view text, const std::string& reason);

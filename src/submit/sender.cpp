@@ -106,7 +106,7 @@ bool Sender::SendOutbox(int& wait) {
     switch (sent.outcome) {
       case Sent::kAccepted:
         RemoveFromOutbox(name);
-        if (watched) Follow(sent.id);
+        if (watched) Follow(sent.id, name, text);
         break;
       case Sent::kRefused:
         if (!MoveToRefused(name, sent.reason)) {
@@ -124,7 +124,7 @@ bool Sender::SendOutbox(int& wait) {
   return true;
 }
 
-void Sender::Follow(const std::string& id) {
+void Sender::Follow(const std::string& id, const std::string& name, const std::string& text) {
   for (int asked = 0; asked < kFollowTimes; ++asked) {
     const std::optional<RunState> run = FetchRun(board_, id, &stop_);
     if (run && run->status == "verified") {
@@ -132,6 +132,10 @@ void Sender::Follow(const std::string& id) {
       return;
     }
     if (run && run->status == "rejected") {
+      if (!KeepRefused(name, text, run->reason)) {
+        std::fprintf(stderr, "corvanet: the board turned down %s after re-playing it (%s), and no copy could be kept\n",
+                     name.c_str(), run->reason.c_str());
+      }
       Tell(BoardNews::kRefused);
       return;
     }

@@ -47,7 +47,9 @@ class Sender {
   // Sends what the outbox holds; false when the board could not take it now,
   // `wait` then saying for how long to leave it.
   bool SendOutbox(int& wait);
-  void Follow(const std::string& id);
+  // Waits for the board's verdict on the run handed over as `name`, telling
+  // the player; a run turned down after its re-play is kept in refused/.
+  void Follow(const std::string& id, const std::string& name, const std::string& text);
   void Tell(BoardNews news, std::int64_t rank = 0);
   // Sleeps up to `seconds`, or until stopped or woken; false when stopped.
   bool Pause(double seconds);

@@ -1,11 +1,14 @@
 // The sending thread against a real board (SQLite, on 127.0.0.1): a run the
 // board is too busy to take (503) stays in the outbox and is told as kept,
 // the thread stops at once however long it was asked to wait, and the next
-// start sends what the outbox holds.
+// start sends what the outbox holds; a run the board takes but whose re-play
+// it turns down is kept in refused/ with the board's reason.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -98,6 +101,38 @@ TEST(Sender, ABusyBoardLeavesTheRunInTheOutboxUntilTheNextStart) {
   EXPECT_TRUE(Within(120s, [&] {
     return Status(board, DigestText(first)) == "verified" && Status(board, DigestText(second)) == "verified";
   })) << Status(board, DigestText(first)) << " " << Status(board, DigestText(second));
+  SetOutboxRoot("");
+}
+
+TEST(Sender, ARunTurnedDownAfterItsReplayIsKeptInRefusedWithTheReason) {
+  testsupport::TempDir scratch;
+  const std::string run = SimulatedRun("11 -\n1 Z\n600 -\n");
+  SetOutboxRoot(scratch.File("replays"));
+  StartBoardClient();
+  // A re-play given 8 MiB of address space cannot even start: every run is
+  // taken, then turned down on the board's own verdict.
+  BoardServer board("sqlite:" + scratch.File("board.db"),
+                    {"--verifiers", "1", "--verify-memory", "8", "--rate-address", "0", "--rate-key", "0"});
+  ASSERT_TRUE(board.Running());
+  std::string name;
+  {
+    Sender sender;
+    sender.Start(board.Url(), Key(), "");
+    ASSERT_TRUE(PutInOutbox(run, name));
+    sender.Send(name);
+    ASSERT_TRUE(Within(60s, [&] { return sender.News() == BoardNews::kRefused; }))
+        << "news " << static_cast<int>(sender.News());
+  }
+  EXPECT_EQ(Status(board, DigestText(run)), "rejected");
+  EXPECT_TRUE(OutboxRuns().empty());
+  const std::string refused = scratch.File("replays/refused/");
+  std::ifstream kept(refused + name, std::ios::binary);
+  const std::string keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(keptText, run);
+  std::ifstream reason(refused + name.substr(0, name.size() - 7) + ".reason");
+  std::string reasonLine;
+  EXPECT_TRUE(std::getline(reason, reasonLine));
+  EXPECT_FALSE(reasonLine.empty());
   SetOutboxRoot("");
 }
 

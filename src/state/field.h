@@ -2,9 +2,9 @@
 // things go, and one step along a heading.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -40,7 +40,9 @@ inline void StepAlong(double& x, double& y, double heading, double speed) {
 class HeadingSteps {
  public:
   void Step(double& x, double& y, double heading, double speed) {
-    const std::uint64_t key = std::bit_cast<std::uint64_t>(heading);
+    // The heading's bits (memcpy: the page's compiler has no std::bit_cast).
+    std::uint64_t key = 0;
+    std::memcpy(&key, &heading, sizeof key);
     int i = 0;
     while (i < filled_ && keys_[i] != key) ++i;
     if (i == filled_) {

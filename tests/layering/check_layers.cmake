@@ -33,7 +33,7 @@ set(allowed_submit            storage replay submit)
 # The entry points on top: the desktop program and the session they share,
 # then the page over them; none of them names a backend.
 set(allowed_app               platform state shell storage settings replay submit app)
-set(allowed_app/web           platform state shell replay app app/web)
+set(allowed_app/web           platform state shell replay storage app app/web)
 # The score board: a program of its own around the game's code that re-plays
 # runs over the headless backend, as the simulator does.
 set(allowed_board             platform platform/headless state shell storage replay app board)

@@ -106,7 +106,8 @@ TEST(Sender, ABusyBoardLeavesTheRunInTheOutboxUntilTheNextStart) {
 
 TEST(Sender, ARunTurnedDownAfterItsReplayIsKeptInRefusedWithTheReason) {
   testsupport::TempDir scratch;
-  const std::string run = SimulatedRun("11 -\n1 Z\n600 -\n");
+  const std::string run = SimulatedRun("11 -\n1 Z\n6000 -\n");
+  ASSERT_FALSE(run.empty()) << "the simulator lost no game";
   SetOutboxRoot(scratch.File("replays"));
   StartBoardClient();
   // A re-play given 8 MiB of address space cannot even start: every run is

@@ -4,32 +4,14 @@
 // [ and ] the music.
 #include "platform/program.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sound_indicator.h"
 
 namespace sdl_backend {
 namespace {
 
-// About a second and a half.
-constexpr int kIndicatorFrames = 90;
-constexpr int kStep = 10;
+using namespace sound_indicator;
 
 enum class Shown { kEffects, kMusic };
-
-// indicator.bmp's tiles, 16 x 16, drawn at twice that size.
-constexpr int kTile = 16;
-constexpr int kScale = 2;
-constexpr int kSpeakerTile = 0;
-constexpr int kNoteTile = 1;
-constexpr int kCrossTile = 2;
-constexpr int kLitTile = 3;
-constexpr int kUnlitTile = 4;
-constexpr int kSteps = 100 / kStep;
-constexpr int kStepPitch = 17;
-
-// The panel, centred near the top where the HUD leaves room.
-constexpr int kPanelWidth = 224;
-constexpr int kPanelHeight = 48;
-constexpr int kPanelX = (kScreenWidth - kPanelWidth) / 2;
-constexpr int kPanelY = 16;
 
 SDL_Texture* art = nullptr;
 int framesLeft = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/program.h"
+#include "platform/sound_indicator.h"
 #include "platform/web/web_internal.h"
 
 extern "C" int corvanet_input_sound_key();
@@ -17,26 +18,7 @@ namespace {
 // The codes the page's key handler queues.
 enum SoundKey { kNone = 0, kMute = 1, kEffectsDown = 2, kEffectsUp = 3, kMusicDown = 4, kMusicUp = 5 };
 
-// About a second and a half.
-constexpr int kIndicatorFrames = 90;
-constexpr int kStep = 10;
-
-// indicator.bmp's tiles, 16 x 16, drawn at twice that size.
-constexpr int kTile = 16;
-constexpr int kScale = 2;
-constexpr int kSpeakerTile = 0;
-constexpr int kNoteTile = 1;
-constexpr int kCrossTile = 2;
-constexpr int kLitTile = 3;
-constexpr int kUnlitTile = 4;
-constexpr int kSteps = 100 / kStep;
-constexpr int kStepPitch = 17;
-
-// The panel, centred near the top where the HUD leaves room.
-constexpr int kPanelWidth = 224;
-constexpr int kPanelHeight = 48;
-constexpr int kPanelX = (kScreenWidth - kPanelWidth) / 2;
-constexpr int kPanelY = 16;
+using namespace sound_indicator;
 
 const Image* art = nullptr;
 int framesLeft = 0;

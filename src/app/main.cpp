@@ -106,9 +106,7 @@ class BoardSide {
   void AfterFrame(Session& session, const FrameOutcome& outcome) {
     if (outcome.gameLost && (when_ == SubmitWhen::kEvery || outcome.newRecord)) {
       const std::string* text = session.EndedGame();
-      std::string name;
-      handed_ = text != nullptr && !text->empty() && PutInOutbox(*text, name);
-      if (handed_) sender_.Send(name);
+      handed_ = text != nullptr && !text->empty() && sender_.Send(*text);
     }
     // The last life's fall comes between the loss and the game-over screen;
     // the news waits for the screen and goes with it.

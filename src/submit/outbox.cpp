@@ -46,9 +46,11 @@ void SyncFolder(const std::string& folder) {
 
 void SetOutboxRoot(const std::string& replays) { root = replays; }
 
+std::string OutboxName(std::string_view text) { return DigestText(text) + ".replay"; }
+
 bool PutInOutbox(std::string_view text, std::string& name) {
   if (root.empty()) return false;
-  name = DigestText(text) + ".replay";
+  name = OutboxName(text);
   return WriteWhole(Folder(kOutboxFolder), name, text);
 }
 

@@ -16,6 +16,9 @@ inline constexpr const char* kRefusedFolder = "refused";
 // outbox is empty and nothing can be put in it until this is called.
 void SetOutboxRoot(const std::string& replays);
 
+// The name a run's file has in the outbox: ID.replay, ID its digest.
+std::string OutboxName(std::string_view text);
+
 // Writes `text` as outbox/ID.replay, ID its digest (the board's id for it),
 // whole or not at all (a temporary file, then one rename). `name` gets the
 // file's name. False when nothing was put there.

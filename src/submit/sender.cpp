@@ -36,14 +36,20 @@ void Sender::Start(const std::string& board, const PlayerKey& key, const std::st
   thread_ = std::thread([this] { Run(); });
 }
 
-void Sender::Send(const std::string& name) {
+bool Sender::Send(std::string_view text) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    watched_ = name;
-    woken_ = true;
+    watched_ = OutboxName(text);
   }
   Tell(BoardNews::kSending);
+  std::string name;
+  if (!PutInOutbox(text, name)) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+  }
   wake_.notify_all();
+  return true;
 }
 
 void Sender::Tell(BoardNews news, std::int64_t rank) {

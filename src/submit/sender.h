@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "submit/board_client.h"
@@ -34,9 +35,11 @@ class Sender {
   // asked once to show it for `key`'s runs. Call once (StartBoardClient first).
   void Start(const std::string& board, const PlayerKey& key, const std::string& name);
 
-  // The run just put in the outbox as `name` is sent at once; its fate is
-  // what News tells from now on.
-  void Send(const std::string& name);
+  // Puts the run `text` in the outbox and sends it at once; its fate is what
+  // News tells from now on. The run is marked as the one told of before its
+  // file appears, so the thread never sends it unwatched. False when it
+  // could not be put in the outbox (nothing is sent then).
+  bool Send(std::string_view text);
 
   // Cheap, for every frame.
   BoardNews News() const { return news_.load(std::memory_order_acquire); }

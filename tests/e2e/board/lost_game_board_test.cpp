@@ -18,6 +18,7 @@
 #include "e2e/game_run.h"
 #include "e2e/screen_checks.h"
 #include "replay/replay_text.h"
+#include "support/files.h"
 
 namespace e2e {
 namespace {
@@ -37,17 +38,8 @@ constexpr Box kRank{274, 413, 14, 26};
 
 bool SignShows(const Image& screen, const Rgb& colour) { return ShareOf(screen, kSign, colour, 4) > 0.04; }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) names.insert(entry.path().filename());
-  return names;
-}
+using testsupport::Names;
+using testsupport::Slurp;
 
 // The first digit of the progress counter.
 std::vector<PlacedGlyph> ThousandsOfProgress(int thousands) { return {{7 + thousands, 576, 0}}; }

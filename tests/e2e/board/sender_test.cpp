@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -16,6 +14,7 @@
 #include "sim/sim_process.h"
 #include "submit/outbox.h"
 #include "submit/sender.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -79,8 +78,8 @@ TEST(Sender, ABusyBoardLeavesTheRunInTheOutboxUntilTheNextStart) {
     sender->Start(busy->Url(), Key(), "");
     ASSERT_TRUE(Within(30s, [&] { return OutboxRuns().empty(); })) << "the run already in the outbox was not sent";
     EXPECT_EQ(Status(*busy, DigestText(first)), "queued");
-    ASSERT_TRUE(PutInOutbox(second, secondName));
-    sender->Send(secondName);
+    ASSERT_TRUE(sender->Send(second));
+    secondName = OutboxName(second);
     ASSERT_TRUE(Within(30s, [&] { return sender->News() == BoardNews::kKept; }))
         << "news " << static_cast<int>(sender->News());
     EXPECT_EQ(OutboxRuns(), std::vector<std::string>{secondName});
@@ -119,21 +118,16 @@ TEST(Sender, ARunTurnedDownAfterItsReplayIsKeptInRefusedWithTheReason) {
   {
     Sender sender;
     sender.Start(board.Url(), Key(), "");
-    ASSERT_TRUE(PutInOutbox(run, name));
-    sender.Send(name);
+    ASSERT_TRUE(sender.Send(run));
+    name = OutboxName(run);
     ASSERT_TRUE(Within(60s, [&] { return sender.News() == BoardNews::kRefused; }))
         << "news " << static_cast<int>(sender.News());
   }
   EXPECT_EQ(Status(board, DigestText(run)), "rejected");
   EXPECT_TRUE(OutboxRuns().empty());
   const std::string refused = scratch.File("replays/refused/");
-  std::ifstream kept(refused + name, std::ios::binary);
-  const std::string keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(keptText, run);
-  std::ifstream reason(refused + name.substr(0, name.size() - 7) + ".reason");
-  std::string reasonLine;
-  EXPECT_TRUE(std::getline(reason, reasonLine));
-  EXPECT_FALSE(reasonLine.empty());
+  EXPECT_EQ(testsupport::Slurp(refused + name), run);
+  EXPECT_NE(testsupport::Slurp(refused + name.substr(0, name.size() - 7) + ".reason"), "");
   SetOutboxRoot("");
 }
 

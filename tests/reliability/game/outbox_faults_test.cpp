@@ -14,23 +14,15 @@
 #include "killed_at_call.h"
 #include "replay/signing.h"
 #include "submit/outbox.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) names.insert(entry.path().filename());
-  return names;
-}
+using testsupport::Names;
+using testsupport::Slurp;
 
 // Large enough that writing it takes more than one call.
 const std::string kRun = "# corvanet replay 2\n" + std::string(300000, '7') + "\n";

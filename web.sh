@@ -22,6 +22,8 @@ export NODE_PATH=/usr/share/nodejs
 # tunes' recordings (data/*.ogg, made by the asset generator; browsers have no
 # MIDI synthesiser) stay beside the page, fetched after its first frame.
 mkdir -p "$package/data" "$out/data"
+# A build folder from before keeps no raw pictures, effects or tunes in the
+# preloaded data, nor the old tune renderer's files.
 rm -f "$package/data/"*.bmp "$package/data/"*.wav "$package/data/"*.ogg "$package/data/tunes.json" "$out/tunes.stamp"
 cp data/*.wav data/*.ogg "$out/data/"
 python3 - "$package/data" data/*.bmp <<'DEFLATE'

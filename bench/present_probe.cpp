@@ -1,8 +1,9 @@
 // A probe loaded into the real game with LD_PRELOAD, so the figures come from
-// the unchanged binary. It stands in front of two SDL calls:
-//   SDL_RenderPresent      every frame the game shows passes here once, so its
-//                          count is the count of steps and its clock the pace;
-//   SDL_GetKeyboardState   when asked, holds keys the way a player would.
+// the unchanged binary. It stands in front of SDL_RenderPresent: every frame
+// the game shows passes there once, so its count is the count of steps and its
+// clock the pace. When asked, it also holds keys the way a player would, by
+// putting key-down and key-up events in SDL's queue after each frame, as the
+// keyboard itself does (the game reads its keys from the queue).
 //
 // Environment:
 //   CORVANET_PROBE_OUT       file the figures are written to, "name value" lines
@@ -39,7 +40,6 @@
 namespace {
 
 using PresentFn = void (*)(SDL_Renderer*);
-using KeyboardFn = const Uint8* (*)(int*);
 
 struct Probe {
   bool ready = false;
@@ -269,26 +269,37 @@ void HoldKeys(Uint8* keys) {
   if (frame % 240 >= 120 && frame % 240 < 160) keys[SDL_SCANCODE_DOWN] = 1;
 }
 
+// The keys the hands hold for the next frame, told to the game as the
+// changes since the last frame, each a key event in SDL's queue.
+void PressKeys() {
+  if (!probe.play && !probe.transitions) return;
+  static Uint8 wasHeld[SDL_NUM_SCANCODES];
+  Uint8 held[SDL_NUM_SCANCODES] = {};
+  if (probe.transitions) {
+    HoldTransitionKeys(held);
+  } else {
+    HoldKeys(held);
+  }
+  for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+    if (held[code] == wasHeld[code]) continue;
+    SDL_Event event{};
+    event.type = held[code] != 0 ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = held[code] != 0 ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(code);
+    event.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(code));
+    SDL_PushEvent(&event);
+  }
+  std::memcpy(wasHeld, held, sizeof held);
+}
+
 }  // namespace
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   static const auto real = reinterpret_cast<PresentFn>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
   if (!probe.ready) Setup();
   real(renderer);
-  if (!probe.done) CountPresent(renderer, Clock(CLOCK_MONOTONIC));
-}
-
-extern "C" const Uint8* SDL_GetKeyboardState(int* numkeys) {
-  static const auto real = reinterpret_cast<KeyboardFn>(dlsym(RTLD_NEXT, "SDL_GetKeyboardState"));
-  if (!probe.ready) Setup();
-  const Uint8* keys = real(numkeys);
-  if ((!probe.play && !probe.transitions) || keys == nullptr) return keys;
-  static Uint8 held[SDL_NUM_SCANCODES];
-  std::memcpy(held, keys, sizeof held);
-  if (probe.transitions) {
-    HoldTransitionKeys(held);
-  } else {
-    HoldKeys(held);
+  if (!probe.done) {
+    CountPresent(renderer, Clock(CLOCK_MONOTONIC));
+    PressKeys();
   }
-  return held;
 }

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 
 #include "assetgen/assetgen.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = CORVANET_SOURCE_DIR;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<std::string> FileNames(const fs::path& folder) {
   std::set<std::string> names;
@@ -51,7 +46,7 @@ TEST(GeneratedData, CommittedFilesAreWhatTheSourcesGive) {
   EXPECT_EQ(FileNames(kSource / "data"), kGameFiles);
   for (const std::string& name : kGameFiles) {
     // Compared as whole strings would print kilobytes of binary on failure.
-    EXPECT_TRUE(ReadAll(fresh.path() / name) == ReadAll(kSource / "data" / name))
+    EXPECT_TRUE(testsupport::Slurp(fresh.path() / name) == testsupport::Slurp(kSource / "data" / name))
         << name << " differs from a fresh generation: rebuild with `cmake --build build --target data`";
   }
 }
@@ -66,7 +61,7 @@ TEST(GeneratedData, TwoGenerationsAreIdentical) {
     ASSERT_TRUE(assetgen::WriteTunes(kSource / "assets", folder, error)) << error;
   }
   for (const std::string& name : FileNames(first.path())) {
-    EXPECT_TRUE(ReadAll(first.path() / name) == ReadAll(second.path() / name)) << name;
+    EXPECT_TRUE(testsupport::Slurp(first.path() / name) == testsupport::Slurp(second.path() / name)) << name;
   }
 }
 

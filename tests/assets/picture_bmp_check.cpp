@@ -1,8 +1,8 @@
 #include "picture_bmp_check.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+
+#include "support/files.h"
 
 namespace picturecheck {
 namespace {
@@ -47,11 +47,6 @@ bool ParseBmp(const std::string& bytes, assetgen::Image& image, std::string& why
     }
   }
   return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool IsEmpty(const assetgen::Image& image, int x, int y, int width, int height) {

@@ -15,8 +15,6 @@ namespace picturecheck {
 // and padded to four bytes, and nothing after them.
 bool ParseBmp(const std::string& bytes, assetgen::Image& image, std::string& why);
 
-std::string ReadFile(const std::string& path);
-
 // Whether every pixel of the w x h rectangle at (x, y) is pure black, which
 // the game does not draw.
 bool IsEmpty(const assetgen::Image& image, int x, int y, int width, int height);

@@ -17,6 +17,7 @@
 #include "assetgen/assetgen.h"
 #include "assetgen/picture_bmp.h"
 #include "picture_bmp_check.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -68,7 +69,7 @@ class GamePictures : public ::testing::Test {
       const std::string path = (kSource / "data" / expected.file).string();
       Image image;
       std::string why;
-      if (picturecheck::ParseBmp(picturecheck::ReadFile(path), image, why)) {
+      if (picturecheck::ParseBmp(testsupport::Slurp(path), image, why)) {
         (*images_)[expected.file] = image;
       } else {
         (*problems_)[expected.file] = why;
@@ -229,7 +230,7 @@ TEST_F(GamePictures, TheContactSheetShowsEveryPictureFourTimesAsLarge) {
   ASSERT_TRUE(assetgen::WriteContactSheet(kSource / "assets", dir.File("sheet.bmp"), error)) << error;
   Image sheet;
   std::string why;
-  ASSERT_TRUE(picturecheck::ParseBmp(picturecheck::ReadFile(dir.File("sheet.bmp")), sheet, why)) << why;
+  ASSERT_TRUE(picturecheck::ParseBmp(testsupport::Slurp(dir.File("sheet.bmp")), sheet, why)) << why;
   for (const Expected& expected : kPictures) {
     EXPECT_GE(sheet.width, 4 * Picture(expected.file).width) << expected.file;
     EXPECT_GE(sheet.height, 4 * Picture(expected.file).height) << expected.file;
@@ -262,7 +263,7 @@ TEST_F(PictureWriter, WritesOneBmpPerSourceAndNothingElse) {
   EXPECT_EQ(written, (std::set<std::string>{"one.bmp", "two.bmp"}));
   Image one;
   std::string why;
-  ASSERT_TRUE(picturecheck::ParseBmp(picturecheck::ReadFile(data_.File("one.bmp")), one, why)) << why;
+  ASSERT_TRUE(picturecheck::ParseBmp(testsupport::Slurp(data_.File("one.bmp")), one, why)) << why;
   EXPECT_EQ(one.width, 3);
   EXPECT_EQ(one.At(0, 0), (Rgb{1, 2, 3}));
   EXPECT_EQ(one.At(1, 0), assetgen::kTransparent);

@@ -16,6 +16,7 @@
 
 #include "assetgen/assetgen.h"
 #include "sound_wav_check.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -55,7 +56,7 @@ class SoundEffects : public ::testing::Test {
       soundcheck::Wav wav;
       std::string why;
       const std::string name = entry.path().filename().string();
-      if (soundcheck::ParseWav(soundcheck::ReadFile(entry.path().string()), wav, why)) {
+      if (soundcheck::ParseWav(testsupport::Slurp(entry.path().string()), wav, why)) {
         wavs_[name] = wav;
       } else {
         bad_[name] = why;

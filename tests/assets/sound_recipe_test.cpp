@@ -16,6 +16,7 @@
 #include "assetgen/assetgen.h"
 #include "assetgen/sound_synth.h"
 #include "sound_wav_check.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -295,7 +296,7 @@ TEST(SoundWriter, WritesOneWavPerRecipeAndNamesTheBadOne) {
   ASSERT_TRUE(assetgen::WriteSounds(assets.path(), data.path(), error)) << error;
   soundcheck::Wav wav;
   std::string why;
-  ASSERT_TRUE(soundcheck::ParseWav(soundcheck::ReadFile(data.File("blip.wav")), wav, why)) << why;
+  ASSERT_TRUE(soundcheck::ParseWav(testsupport::Slurp(data.File("blip.wav")), wav, why)) << why;
   EXPECT_EQ(wav.samples.size(), 4410u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()),
                           std::filesystem::directory_iterator()),

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "support/files.h"
 
 namespace soundcheck {
 namespace {
@@ -71,11 +71,6 @@ bool ParseWav(const std::string& bytes, Wav& wav, std::string& why) {
     return false;
   }
   return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 double Seconds(const Wav& wav) {

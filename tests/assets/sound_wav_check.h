@@ -23,8 +23,6 @@ struct Wav {
 // with a "fmt " and a "data" chunk.
 bool ParseWav(const std::string& bytes, Wav& wav, std::string& why);
 
-std::string ReadFile(const std::string& path);
-
 double Seconds(const Wav& wav);
 
 // Levels in dB relative to a full-scale 16-bit sample (32768).

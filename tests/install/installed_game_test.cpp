@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "e2e/game_run.h"
 #include "e2e/screen_checks.h"
 #include "install/installed_run.h"
 #include "support/child_process.h"
+#include "support/files.h"
 
 namespace install {
 namespace {
@@ -28,11 +28,6 @@ const std::string kRecordOfZero =
     "\x81\xA1\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\r\n"
     "\x82\xA0\x82\xC8\x82\xBD\x82\xCC\x83\x6E\x83\x43\x83\x58\x83\x52\x83\x41\x82\xCD"
     "0\x93\x5F\x82\xC5\x82\xB7\x81\x9A";
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class InstalledGame : public ::testing::TestWithParam<Install> {
  protected:
@@ -65,7 +60,7 @@ TEST_P(InstalledGame, DrawsItsTitleFromAnEmptyFolderAndKeepsTheRecordInThePlayer
   EXPECT_TRUE(run.x.KeysUp({"z"}));
   ASSERT_TRUE(shown) << "Z did not start a game";
   ASSERT_TRUE(fs::exists(record)) << "no record in " << folder << " within two minutes";
-  EXPECT_EQ(ReadBytes(record), kRecordOfZero);
+  EXPECT_EQ(testsupport::Slurp(record), kRecordOfZero);
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms::owner_all);
 
   EXPECT_EQ(run.HoldUntilEnd({"Escape"}), 0);
@@ -81,7 +76,7 @@ TEST_P(InstalledGame, DrawsItsTitleFromAnEmptyFolderAndKeepsTheRecordInThePlayer
   // and accepts the replay the game kept, and refuses it with a score that
   // game did not reach.
   const fs::path best = folder / "replays/best.replay";
-  std::string replay = ReadBytes(best);
+  std::string replay = testsupport::Slurp(best);
   const std::string score = "\n# score 0\n";
   ASSERT_NE(replay.find(score), std::string::npos) << replay.substr(0, 200);
   const fs::path altered = run.scratch.path() / "altered.replay";

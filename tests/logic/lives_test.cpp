@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game_frames.h"
 #include "record_text.h"
+#include "support/files.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ class Lives : public GameFrames {
   }
 
   std::string RecordFile() const {
-    std::ifstream in(workDir.File(kRecordName), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::Slurp(workDir.File(kRecordName));
   }
 };
 

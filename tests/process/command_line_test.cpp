@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,11 +19,6 @@ struct Outcome {
   int code;
   std::string out, err;
 };
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs the game with `arguments` where no window can open: a display that
 // leads nowhere would end a game that tried with 255, not 2.
@@ -39,7 +33,7 @@ Outcome RunGame(const std::vector<std::string>& arguments) {
              .errors = scratch.File("err")});
   EXPECT_TRUE(game.Started());
   const int code = game.EndOrKill(20s);
-  return {code, Slurp(scratch.File("out")), Slurp(scratch.File("err"))};
+  return {code, testsupport::Slurp(scratch.File("out")), testsupport::Slurp(scratch.File("err"))};
 }
 
 struct BadCase {

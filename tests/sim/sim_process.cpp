@@ -2,22 +2,14 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/child_process.h"
+#include "support/files.h"
 
 namespace simtest {
-namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
+using testsupport::Slurp;
 
 Sandbox::Sandbox() : work_(root_.path() / "work") { std::filesystem::create_directory(work_); }
 

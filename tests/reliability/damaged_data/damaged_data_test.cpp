@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "x_display.h"
 
@@ -66,11 +67,6 @@ std::vector<DamageCase> Cases() {
   return cases;
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void PutWord(std::string& bytes, std::size_t at, std::uint32_t value, bool bigEndian) {
   for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i) {
     bytes[at + i] = static_cast<char>(value >> (8 * (bigEndian ? 3 - i : i)));
@@ -106,7 +102,7 @@ void LayOut(const fs::path& folder, const DamageCase& c) {
       fs::copy_file(entry.path(), data / name);
       continue;
     }
-    std::string bytes = Slurp(entry.path());
+    std::string bytes = testsupport::Slurp(entry.path());
     if (c.damage == Damage::Missing) continue;
     if (c.damage == Damage::Truncated) bytes.resize(bytes.size() / 2);
     if (c.damage == Damage::Garbled) {

@@ -23,6 +23,7 @@
 #include "killed_at_call.h"
 #include "record_text.h"
 #include "storage/record_file.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,11 +32,6 @@ namespace fs = std::filesystem;
 
 using testsupport::RecordText;
 const std::string& kName = testsupport::kRecordName;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -81,12 +77,12 @@ int FullDiskChild(const fs::path& folder) {
   }
 
   UpdateRecordFile(5000);
-  if (Slurp(kName) != RecordText(100)) return kOldRecordHarmed;
+  if (testsupport::Slurp(kName) != RecordText(100)) return kOldRecordHarmed;
   if (Others(".") != std::vector<std::string>{"filler"}) return kLeftovers;
 
   fs::remove("filler");
   UpdateRecordFile(5000);
-  if (Slurp(kName) != RecordText(5000) || !Others(".").empty()) return kNotRecordedLater;
+  if (testsupport::Slurp(kName) != RecordText(5000) || !Others(".").empty()) return kNotRecordedLater;
   return 0;
 }
 
@@ -128,7 +124,7 @@ class KilledDuringTheRewrite : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
     Put(folder_ / kName, RecordText(1230));
   }
-  std::string Record() const { return Slurp(folder_ / kName); }
+  std::string Record() const { return testsupport::Slurp(folder_ / kName); }
 
   // The next lost game records as if nothing had happened, leftovers and all.
   void ExpectNextGameRecorded() {
@@ -152,7 +148,7 @@ TEST_F(KilledDuringTheRewrite, BetweenTheWriteAndTheRenameKeepsTheOldRecord) {
   // all written and synced, waiting for the rename that never came.
   const std::vector<std::string> others = Others(folder_);
   ASSERT_EQ(others.size(), 1u);
-  EXPECT_EQ(Slurp(folder_ / others[0]), RecordText(1240));
+  EXPECT_EQ(testsupport::Slurp(folder_ / others[0]), RecordText(1240));
   ExpectNextGameRecorded();
 }
 

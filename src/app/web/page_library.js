@@ -237,19 +237,46 @@ var CorvanetPageLibrary = {
     }, 0);
   },
 
-  corvanet_storage_open__deps: ['$CorvanetPage', '$FS', '$IDBFS', 'corvanet_storage_ready'],
+  corvanet_storage_open__deps: ['$CorvanetPage', '$FS', '$IDBFS', 'corvanet_storage_ready', 'corvanet_watch', 'malloc', 'free',
+                                'corvanet_page_problem_text'],
   corvanet_storage_open: function() {
     CorvanetPage.watchVisibility();
     var folder = CorvanetPage.saveFolder;
     // For the page around the canvas (board.js): signing with the player's
     // key, and watching a replay given as text (a file dropped on the page).
     Module['signText'] = function(text) { return CorvanetPage.sign(text); };
+    // Resolves to whether the replay is being watched. One that cannot be
+    // read leaves whatever ran as it was, with the reason shown over it
+    // until the next click or key.
     Module['watchReplay'] = function(text) {
       return CorvanetPage.checkReplay(text).then(function(checked) {
         var problem = document.getElementById('problem');
         if (problem) problem.hidden = true;
-        document.getElementById('stopped').hidden = true;
-        return Module['ccall']('corvanet_watch', 'number', ['string'], [checked]) === 1;
+        // On the heap, not the stack: a file dropped may be of any size.
+        var size = lengthBytesUTF8(checked) + 1;
+        var copy = _malloc(size);
+        if (!copy) {
+          _corvanet_page_problem_text('the replay is too large to read');
+        } else {
+          stringToUTF8(checked, copy, size);
+          var watching = _corvanet_watch(copy) === 1;
+          _free(copy);
+          if (watching) {
+            document.getElementById('stopped').hidden = true;
+            Module['corvanetStopped'] = false;
+            return true;
+          }
+        }
+        if (problem && !Module['corvanetStopped']) {
+          var dismiss = function() {
+            problem.hidden = true;
+            window.removeEventListener('keydown', dismiss);
+            window.removeEventListener('pointerdown', dismiss);
+          };
+          window.addEventListener('keydown', dismiss);
+          window.addEventListener('pointerdown', dismiss);
+        }
+        return false;
       });
     };
     // The game starts once the folder is filled, the player's key is at

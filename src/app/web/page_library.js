@@ -160,6 +160,15 @@ var CorvanetPageLibrary = {
       });
     },
 
+    openStorage: function() {
+      if (typeof indexedDB === 'undefined') return;
+      try {
+        IDBFS.getDB(CorvanetPage.saveFolder, function() {});
+      } catch (e) {
+        // Filling the folder tries again and says what went wrong.
+      }
+    },
+
     writeBack: function() {
       if (CorvanetPage.syncing) {
         CorvanetPage.syncAgain = true;
@@ -403,6 +412,12 @@ var CorvanetPageLibrary = {
     Module['corvanetDump'] = dump;
   },
 };
+
+// As soon as corvanet.js runs, while the game's code may still be on its
+// way: browser storage's database for the game's folder is opened (made, on
+// a first visit), so that filling the folder later finds it open.
+CorvanetPageLibrary.$CorvanetPage__deps = ['$IDBFS'];
+CorvanetPageLibrary.$CorvanetPage__postset = 'CorvanetPage.openStorage();';
 
 autoAddDeps(CorvanetPageLibrary, '$CorvanetPage');
 mergeInto(LibraryManager.library, CorvanetPageLibrary);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game in a browser. Installs what is missing, then builds the page into
-# build-web/ (index.html, board.js, corvanet.js, corvanet.wasm, corvanet.data, and
-# data/ with what the page fetches after its first frame: sound effects and tunes).
+# build-web/ (index.html, board.js, corvanet.js, corvanet.wasm with the pictures in
+# it, and data/ with what the page fetches after its first frame: sound effects
+# and tunes).
 #
 #   ./web.sh          build
 #   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/
@@ -17,20 +18,32 @@ package=$out/package
 export NODE_PATH=/usr/share/nodejs
 
 # What the page loads before its first frame: the pictures, deflated (zlib)
-# to a fortieth of their size, which the page inflates back to the very same
+# to a fortieth of their size and carried inside corvanet.wasm (so they need
+# no request of their own), which the page inflates back to the very same
 # bytes before the game starts (page_library.js). The sound effects and the
 # tunes' recordings (data/*.ogg, made by the asset generator; browsers have no
 # MIDI synthesiser) stay beside the page, fetched after its first frame.
 mkdir -p "$package/data" "$out/data"
 # A build folder from before keeps no raw pictures, effects or tunes in the
-# preloaded data, nor the old tune renderer's files.
-rm -f "$package/data/"*.bmp "$package/data/"*.wav "$package/data/"*.ogg "$package/data/tunes.json" "$out/tunes.stamp"
+# carried data, nor the old tune renderer's files, nor a data package beside
+# the page.
+rm -f "$package/data/"*.bmp "$package/data/"*.bmp.z "$package/data/"*.wav "$package/data/"*.ogg "$package/data/tunes.json" "$out/tunes.stamp" \
+  "$out/corvanet.data"
 cp data/*.wav data/*.ogg "$out/data/"
-python3 - "$package/data" data/*.bmp <<'DEFLATE'
+# All of them in one deflated file, each "NAME SIZE\n" and then its bytes,
+# so the page inflates one stream rather than one for each.
+python3 - "$package/data/pictures.z" data/*.bmp <<'DEFLATE'
 import os, sys, zlib
+whole = b''
 for path in sys.argv[2:]:
-    with open(path, 'rb') as source, open(os.path.join(sys.argv[1], os.path.basename(path) + '.z'), 'wb') as out:
-        out.write(zlib.compress(source.read(), 9))
+    with open(path, 'rb') as source:
+        data = source.read()
+    whole += b'%s %d\n' % (os.path.basename(path).encode(), len(data)) + data
+packed = zlib.compress(whole, 9)
+# Written only when changed: the page is linked again whenever it is.
+if not os.path.exists(sys.argv[1]) or open(sys.argv[1], 'rb').read() != packed:
+    with open(sys.argv[1], 'wb') as out:
+        out.write(packed)
 DEFLATE
 
 # The `web` preset (CMakePresets.json): the main CMakeLists.txt under
@@ -38,10 +51,10 @@ DEFLATE
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)"
 built=$out/build/src/app/web
-cp "$built/corvanet.js" "$built/corvanet.wasm" "$built/corvanet.data" src/app/web/index.html src/app/web/board.js "$out/"
+cp "$built/corvanet.js" "$built/corvanet.wasm" src/app/web/index.html src/app/web/board.js "$out/"
 
-weight=$(cat "$out/index.html" "$out/corvanet.js" "$out/corvanet.wasm" "$out/corvanet.data" | wc -c)
-echo "Page weight: $weight bytes (index.html, corvanet.js, corvanet.wasm, corvanet.data)"
+weight=$(cat "$out/index.html" "$out/board.js" "$out/corvanet.js" "$out/corvanet.wasm" | wc -c)
+echo "Page weight: $weight bytes (index.html, board.js, corvanet.js, corvanet.wasm)"
 echo "Tunes, fetched after the first frame: $(cat "$out"/data/*.ogg | wc -c) bytes"
 
 if [[ "${1:-}" == "serve" ]]; then

@@ -98,7 +98,8 @@ export function desktopFrame(seed, frames, state) {
 
 // The simulator's dump for this run, made in a scratch folder that becomes
 // its working folder (where the game writes its record file). Returns the
-// dump and the files the run left there.
+// dump, the files the run left there and the replays it kept (replays/),
+// each as text.
 export function simulatorRun(seed, script, { frames, state } = {}) {
   const sim = process.env.CORVANET_SIM ?? join(nativeDir, 'corvanet-sim');
   const dir = mkdtempSync(join(tmpdir(), 'corvanet-sim-'));
@@ -118,7 +119,10 @@ export function simulatorRun(seed, script, { frames, state } = {}) {
       if (!entry.isFile() || ['input.script', 'dump.json', 'state.json'].includes(entry.name)) continue;
       left[entry.name] = readFileSync(join(dir, entry.name));
     }
-    return { dump: readFileSync(join(dir, 'dump.json'), 'utf8'), files: left };
+    const replays = {};
+    const kept = join(dir, 'replays');
+    if (existsSync(kept)) for (const name of readdirSync(kept)) replays[name] = readFileSync(join(kept, name), 'utf8');
+    return { dump: readFileSync(join(dir, 'dump.json'), 'utf8'), files: left, replays };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -1,11 +1,13 @@
 // The page's scripted mode against corvanet-sim: the same seed, script and
 // starting state must leave the same final state, byte for byte in the
-// simulator's dump format. The wasm build and the native build are one game.
+// simulator's dump format. The wasm build and the native build are one game,
+// so a replay the simulator kept, watched on the page, ends where it ended.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serveWeb, launchBrowser, openPage, simulatorRun, root } from './browser.mjs';
+import { serveWeb, launchBrowser, openPage, simulatorRun, root, sleep } from './browser.mjs';
 
 let server;
 let chromium;
@@ -69,4 +71,88 @@ test('a script the simulator would refuse is refused with the line at fault', as
   const answer = await page.evaluate(() => corvanet.runScript(1, '10 Z\n5 ZK\n'));
   assert.match(answer, /^error: script:2: unknown key letter 'K'/);
   assert.deepEqual(errors, []);
+});
+
+// A watched game runs to its game-over screen, Tab held for speed; its score there.
+const kGameOver = 2;
+async function watchToTheEnd(page) {
+  const state = () => page.evaluate(() => JSON.parse(corvanet.stateText()));
+  await page.keyboard.down('Tab');
+  try {
+    for (let i = 0; i < 1200; ++i) {
+      const now = await state();
+      if (now.scene === kGameOver) return now.score;
+      await sleep(50);
+    }
+  } finally {
+    await page.keyboard.up('Tab');
+  }
+  assert.fail('the watched game never ended');
+}
+
+// A file dropped on the page the way a browser delivers one from the desktop
+// (DevTools' drag events carrying a file on disk, not a made-up DOM event).
+async function dropFile(page, path) {
+  const client = await page.createCDPSession();
+  const { x, y } = await page.$eval('#screen', (canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  });
+  const data = { items: [], files: [path], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) await client.send('Input.dispatchDragEvent', { type, x, y, data });
+  await client.detach();
+}
+
+test('a replay the simulator kept plays to its game-over score, named by the address or dropped as a file', async () => {
+  const script = replay('top_band_by_hand.script');
+  const kept = simulatorRun(5, script).replays['last.replay'];
+  const score = Number(/^# score (\d+)$/m.exec(kept)[1]);
+  assert.ok(score > 0, 'a game that scored');
+  // The run's last game ended by the bullets: the kept replay is that game.
+  const end = JSON.parse(simulatorRun(5, script, { frames: Number(/^# frames (\d+)$/m.exec(kept)[1]) }).dump);
+  assert.equal(end.score, score);
+
+  const named = await openPage(chromium.browser, `${server.base}?replay=data:text/plain;base64,${Buffer.from(kept).toString('base64')}`,
+                               'window.corvanet && corvanet.framesRun() > 0');
+  const byAddress = await watchToTheEnd(named.page);
+  assert.equal(byAddress, score);
+  assert.deepEqual(named.errors, []);
+  await named.page.close();
+
+  // Dropped on a page playing its title: first a damaged copy (a key line
+  // turned to nonsense), refused with the reason while the title plays on,
+  // then the file itself, watched to the same end.
+  const dir = mkdtempSync(join(tmpdir(), 'corvanet-drop-'));
+  try {
+    const good = join(dir, 'run.replay');
+    const damaged = join(dir, 'damaged.replay');
+    writeFileSync(good, kept);
+    const lines = kept.split('\n');
+    const keyLine = lines.findIndex((line) => /^\d+ /.test(line));
+    lines[keyLine + 1] = '7 ZK!';
+    writeFileSync(damaged, lines.join('\n'));
+
+    const { page, errors } = await openPage(chromium.browser, server.base, 'window.corvanet && corvanet.framesRun() > 0');
+    await dropFile(page, damaged);
+    await page.waitForFunction('corvanet.corvanetProblem !== undefined', { timeout: 10000 });
+    const problem = await page.evaluate('corvanet.corvanetProblem');
+    assert.match(problem, new RegExp(`^replay:${keyLine + 2}: `));
+    assert.equal(await page.$eval('#problem', (notice) => (notice.hidden ? null : notice.textContent)), problem);
+    const before = await page.evaluate('corvanet.framesRun()');
+    await page.waitForFunction((at) => corvanet.framesRun() > at + 10, { timeout: 10000 }, before);
+    assert.equal(JSON.parse(await page.evaluate('corvanet.stateText()')).scene, 0, 'the title plays on');
+    // The next click takes the reason away.
+    await page.click('#screen');
+    assert.equal(await page.$eval('#problem', (notice) => notice.hidden), true);
+
+    await dropFile(page, good);
+    // The title never starts a game of itself: a game in play is the replay's.
+    await page.waitForFunction(() => JSON.parse(corvanet.stateText()).scene === 1, { timeout: 10000 });
+    const byDrop = await watchToTheEnd(page);
+    assert.equal(byDrop, score);
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 });

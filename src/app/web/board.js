@@ -117,7 +117,8 @@
   document.addEventListener('drop', function(event) {
     event.preventDefault();
     var file = event.dataTransfer.files[0];
-    if (file) file.text().then(Module.watchReplay);
+    // Until the game's code has started there is nothing to watch it with.
+    if (file && Module.watchReplay) file.text().then(Module.watchReplay);
   });
 
   var kept = localStorage.getItem(nameKey);

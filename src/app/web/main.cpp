@@ -12,6 +12,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/player_settings.h"
 #include "app/session.h"
@@ -101,15 +102,17 @@ void Begin() {
   if (!running) Stop();
 }
 
-// Starts watching the replay in `text`; false, with the reason shown on the
-// page, when it cannot be read. Watching keeps no record and no replay.
-bool BeginWatching(const char* text) {
-  Replay replay;
+// The replay in `text`; false, with the reason shown on the page, when it
+// cannot be read.
+bool ReadReplay(const char* text, Replay& replay) {
   std::string problem;
-  if (!ParseReplay(text, "replay", replay, problem)) {
-    corvanet_page_problem(problem.c_str());
-    return false;
-  }
+  if (ParseReplay(text, "replay", replay, problem)) return true;
+  corvanet_page_problem(problem.c_str());
+  return false;
+}
+
+// Starts watching `replay`. Watching keeps no record and no replay.
+void BeginWatching(Replay replay) {
   watching.reset();
   watching.emplace();
   watching->replay = std::move(replay);
@@ -122,7 +125,6 @@ bool BeginWatching(const char* text) {
   framesRun = 0;
   running = session.Begin(/*keepReplays=*/false);
   if (!running) Stop();
-  return true;
 }
 
 // One frame of a replay as the viewer's keys have it: Escape stops, X pauses
@@ -227,13 +229,16 @@ void corvanet_restart() {
 }
 
 // A replay to watch in place of whatever runs now (a file dropped on the
-// page); 0 when it cannot be read.
+// page); 0 when it cannot be read, and whatever runs goes on.
 int corvanet_watch(const char* text) {
+  Replay replay;
+  if (!ReadReplay(text, replay)) return 0;
   if (running) {
     running = false;
     session.Finish();
   }
-  return BeginWatching(text) ? 1 : 0;
+  BeginWatching(std::move(replay));
+  return 1;
 }
 
 void corvanet_storage_ready() {
@@ -245,7 +250,12 @@ void corvanet_storage_ready() {
   // ?replay=URL: the page fetched (and checked) it before calling here.
   char* replay = corvanet_page_replay_text();
   if (replay != nullptr) {
-    if (!BeginWatching(replay)) corvanet_page_stopped();
+    Replay read;
+    if (ReadReplay(replay, read)) {
+      BeginWatching(std::move(read));
+    } else {
+      corvanet_page_stopped();
+    }
     std::free(replay);
   } else {
     Begin();

@@ -92,51 +92,6 @@ var CorvanetPageLibrary = {
         }, function() { return text; });
     },
 
-    // One IndexedDB store of the page's own beside the game's folder: the
-    // player's key (its secret never leaves WebCrypto) and their name.
-    keyStore: function(mode, act) {
-      return new Promise(function(resolve) {
-        var open;
-        try {
-          open = indexedDB.open('corvanet-player', 1);
-        } catch (e) {
-          resolve(null);
-          return;
-        }
-        open.onupgradeneeded = function() { open.result.createObjectStore('player'); };
-        open.onerror = function() { resolve(null); };
-        open.onsuccess = function() {
-          var db = open.result;
-          var transaction = db.transaction('player', mode);
-          var request = act(transaction.objectStore('player'));
-          transaction.oncomplete = function() { db.close(); resolve(request.result); };
-          transaction.onerror = transaction.onabort = function() { db.close(); resolve(null); };
-        };
-      });
-    },
-
-    // The player's key, made on their first visit: Ed25519, the secret half
-    // not extractable, kept in IndexedDB as the CryptoKey itself.
-    loadKey: function() {
-      if (typeof indexedDB === 'undefined' || !window.crypto || !crypto.subtle) return Promise.resolve(null);
-      return CorvanetPage.keyStore('readonly', function(store) { return store.get('key'); }).then(function(kept) {
-        if (kept) return kept;
-        return crypto.subtle.generateKey({ name: 'Ed25519' }, false, ['sign', 'verify']).then(function(pair) {
-          return crypto.subtle.exportKey('raw', pair.publicKey).then(function(raw) {
-            var made = { privateKey: pair.privateKey, publicKey: pair.publicKey, raw: new Uint8Array(raw) };
-            return CorvanetPage.keyStore('readwrite', function(store) { return store.put(made, 'key'); })
-              .then(function() {
-                // Another tab may have made one first: the one kept is the one used.
-                return CorvanetPage.keyStore('readonly', function(store) { return store.get('key'); });
-              });
-          });
-        });
-      }).then(function(key) {
-        CorvanetPage.key = key || null;
-        return CorvanetPage.key;
-      }, function() { return null; });
-    },
-
     sign: function(text) {
       return crypto.subtle.sign({ name: 'Ed25519' }, CorvanetPage.key.privateKey, new TextEncoder().encode(text))
         .then(function(signature) { return CorvanetPage.hex(new Uint8Array(signature)); });
@@ -177,25 +132,41 @@ var CorvanetPageLibrary = {
       });
     },
 
-    // The package's pictures come deflated (web.sh): each NAME.bmp.z is
-    // inflated by the browser back into NAME.bmp, the very bytes of data/,
-    // before the game reads any.
+    // The package's pictures come deflated in one file (web.sh): each
+    // "NAME SIZE\n" and then its bytes. The browser inflates it and every
+    // NAME.bmp is written beside it, the very bytes of data/, before the game
+    // reads any.
     inflatePictures: function() {
       var folder = '/corvanet/data/';
-      var names = [];
+      var packed;
       try {
-        names = FS.readdir(folder).filter(function(name) { return /\.bmp\.z$/.test(name); });
+        packed = FS.readFile(folder + 'pictures.z');
       } catch (e) {
         return Promise.resolve();
       }
-      return Promise.all(names.map(function(name) {
-        var packed = FS.readFile(folder + name);
-        var stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'));
-        return new Response(stream).arrayBuffer().then(function(bytes) {
-          FS.writeFile(folder + name.slice(0, -2), new Uint8Array(bytes));
-          FS.unlink(folder + name);
-        });
-      }));
+      var stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'));
+      return new Response(stream).arrayBuffer().then(function(inflated) {
+        var bytes = new Uint8Array(inflated);
+        var at = 0;
+        while (at < bytes.length) {
+          var end = bytes.indexOf(10, at);
+          var head = /^([A-Za-z0-9_.-]+) ([0-9]+)$/.exec(String.fromCharCode.apply(null, bytes.subarray(at, end)));
+          if (end < 0 || head === null) throw new Error('pictures.z is damaged');
+          var size = Number(head[2]);
+          FS.writeFile(folder + head[1], bytes.subarray(end + 1, end + 1 + size));
+          at = end + 1 + size;
+        }
+        FS.unlink(folder + 'pictures.z');
+      });
+    },
+
+    openStorage: function() {
+      if (typeof indexedDB === 'undefined') return;
+      try {
+        IDBFS.getDB(CorvanetPage.saveFolder, function() {});
+      } catch (e) {
+        // Filling the folder tries again and says what went wrong.
+      }
     },
 
     writeBack: function() {
@@ -245,7 +216,9 @@ var CorvanetPageLibrary = {
       _corvanet_animation_frame();
       requestAnimationFrame(step);
     };
-    requestAnimationFrame(step);
+    // The first frame at once rather than at the next animation frame: the
+    // pacing rule counts the first step due whenever it comes.
+    step();
   },
 
   corvanet_page_halted__deps: ['$CorvanetPage'],
@@ -273,19 +246,46 @@ var CorvanetPageLibrary = {
     }, 0);
   },
 
-  corvanet_storage_open__deps: ['$CorvanetPage', '$FS', '$IDBFS', 'corvanet_storage_ready'],
+  corvanet_storage_open__deps: ['$CorvanetPage', '$FS', '$IDBFS', 'corvanet_storage_ready', 'corvanet_watch', 'malloc', 'free',
+                                'corvanet_page_problem_text'],
   corvanet_storage_open: function() {
     CorvanetPage.watchVisibility();
     var folder = CorvanetPage.saveFolder;
     // For the page around the canvas (board.js): signing with the player's
     // key, and watching a replay given as text (a file dropped on the page).
     Module['signText'] = function(text) { return CorvanetPage.sign(text); };
+    // Resolves to whether the replay is being watched. One that cannot be
+    // read leaves whatever ran as it was, with the reason shown over it
+    // until the next click or key.
     Module['watchReplay'] = function(text) {
       return CorvanetPage.checkReplay(text).then(function(checked) {
         var problem = document.getElementById('problem');
         if (problem) problem.hidden = true;
-        document.getElementById('stopped').hidden = true;
-        return Module['ccall']('corvanet_watch', 'number', ['string'], [checked]) === 1;
+        // On the heap, not the stack: a file dropped may be of any size.
+        var size = lengthBytesUTF8(checked) + 1;
+        var copy = _malloc(size);
+        if (!copy) {
+          _corvanet_page_problem_text('the replay is too large to read');
+        } else {
+          stringToUTF8(checked, copy, size);
+          var watching = _corvanet_watch(copy) === 1;
+          _free(copy);
+          if (watching) {
+            document.getElementById('stopped').hidden = true;
+            Module['corvanetStopped'] = false;
+            return true;
+          }
+        }
+        if (problem && !Module['corvanetStopped']) {
+          var dismiss = function() {
+            problem.hidden = true;
+            window.removeEventListener('keydown', dismiss);
+            window.removeEventListener('pointerdown', dismiss);
+          };
+          window.addEventListener('keydown', dismiss);
+          window.addEventListener('pointerdown', dismiss);
+        }
+        return false;
       });
     };
     // The game starts once the folder is filled, the player's key is at
@@ -294,12 +294,13 @@ var CorvanetPageLibrary = {
       CorvanetPage.storageOk = ok;
       Module['corvanetStorage'] = ok ? 'kept' : 'unavailable';
       CorvanetPage.folderStamp = CorvanetPage.folderStampNow();
-      var url = CorvanetPage.param('replay');
-      var replay = url === null ? Promise.resolve(null) : fetch(url).then(function(response) {
-        if (!response.ok) throw new Error('the replay at ' + url + ' could not be fetched (' + response.status + ')');
-        return response.text();
-      }).then(CorvanetPage.checkReplay);
-      Promise.all([CorvanetPage.loadKey(), replay, pictures]).then(function(got) {
+      // Both were set going by the page (index.html) before this code arrived.
+      var key = Module['corvanetPlayerKeyLoaded'] || Promise.resolve(null);
+      var replay = (Module['corvanetReplayFetched'] || Promise.resolve(null)).then(function(text) {
+        return text === null ? null : CorvanetPage.checkReplay(text);
+      });
+      Promise.all([key, replay, pictures]).then(function(got) {
+        CorvanetPage.key = got[0];
         CorvanetPage.replayText = got[1];
         Module['corvanetPlayerKey'] = CorvanetPage.key ? CorvanetPage.hex(CorvanetPage.key.raw) : null;
         // A replay the last visit ended before it was signed is signed now.
@@ -313,22 +314,26 @@ var CorvanetPageLibrary = {
         if (Module['corvanetReady']) Module['corvanetReady']();
       });
     };
-    var pictures = CorvanetPage.inflatePictures();
     FS.mkdir(folder);
     FS.chdir(folder);
     // A browser that refuses storage leaves the folder in memory only: the
     // game plays on, and its record lasts as long as the page.
-    if (typeof indexedDB === 'undefined') {
-      ready(false);
-      return;
-    }
-    try {
-      FS.mount(IDBFS, {}, folder);
-      FS.chdir(folder);
-      FS.syncfs(true, function(error) { ready(!error); });
-    } catch (e) {
-      ready(false);
-    }
+    var filled = new Promise(function(resolve) {
+      if (typeof indexedDB === 'undefined') {
+        resolve(false);
+        return;
+      }
+      try {
+        FS.mount(IDBFS, {}, folder);
+        FS.chdir(folder);
+        FS.syncfs(true, function(error) { resolve(!error); });
+      } catch (e) {
+        resolve(false);
+      }
+    });
+    // Inflated while browser storage answers, which takes the longer.
+    var pictures = CorvanetPage.inflatePictures();
+    filled.then(ready);
   },
 
   corvanet_storage_sync__deps: ['$CorvanetPage', '$FS'],
@@ -407,6 +412,12 @@ var CorvanetPageLibrary = {
     Module['corvanetDump'] = dump;
   },
 };
+
+// As soon as corvanet.js runs, while the game's code may still be on its
+// way: browser storage's database for the game's folder is opened (made, on
+// a first visit), so that filling the folder later finds it open.
+CorvanetPageLibrary.$CorvanetPage__deps = ['$IDBFS'];
+CorvanetPageLibrary.$CorvanetPage__postset = 'CorvanetPage.openStorage();';
 
 autoAddDeps(CorvanetPageLibrary, '$CorvanetPage');
 mergeInto(LibraryManager.library, CorvanetPageLibrary);

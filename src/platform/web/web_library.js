@@ -325,13 +325,19 @@ var CorvanetLibrary = {
   corvanet_audio_start: function() {
     CorvanetWeb.listen();
     if (CorvanetWeb.audio) return 1;
-    var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return 0;
-    var context;
-    try {
-      context = new Context();
-    } catch (e) {
-      return 0;
+    // A page may have made the output while it was still loading (making
+    // one can take a while, so it should not wait for the game's code): the
+    // first start takes that one over.
+    var context = Module['corvanetAudioContext'];
+    Module['corvanetAudioContext'] = null;
+    if (!context) {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return 0;
+      try {
+        context = new Context();
+      } catch (e) {
+        return 0;
+      }
     }
     // One gain for each side of the mix: the effects' at half level, as on
     // the desktop (the C++ side sets both from the player's levels).

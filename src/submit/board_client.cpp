@@ -1,8 +1,8 @@
 #include "submit/board_client.h"
 
-#include <curl/curl.h>
-
 #include <nlohmann/json.hpp>
+
+#include "submit/curl_library.h"
 
 namespace {
 
@@ -48,44 +48,49 @@ std::string Api(const std::string& board, const std::string& path) {
 Exchange Send(const char* method, const std::string& url, const std::string* body, const StopFlag* stop,
               std::size_t maxBytes = 1 << 20) {
   Exchange exchange;
-  CURL* curl = curl_easy_init();
+  const CurlLibrary* library = LoadCurl();
+  if (library == nullptr) {
+    exchange.error = "the HTTP library (libcurl) is not installed";
+    return exchange;
+  }
+  CURL* curl = library->easyInit();
   if (curl == nullptr) {
     exchange.error = "the HTTP library could not start";
     return exchange;
   }
   Sink sink{&exchange.body, maxBytes};
   curl_slist* headers = nullptr;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kRequestSeconds);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, stop);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "corvanet/" CORVANET_VERSION);
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
+  library->easySetopt(curl, CURLOPT_URL, url.c_str());
+  library->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  library->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  library->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  library->easySetopt(curl, CURLOPT_TIMEOUT, kRequestSeconds);
+  library->easySetopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  library->easySetopt(curl, CURLOPT_WRITEDATA, &sink);
+  library->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+  library->easySetopt(curl, CURLOPT_XFERINFODATA, stop);
+  library->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+  library->easySetopt(curl, CURLOPT_USERAGENT, "corvanet/" CORVANET_VERSION);
+  library->easySetopt(curl, CURLOPT_CUSTOMREQUEST, method);
   if (body != nullptr) {
-    headers = curl_slist_append(headers, "Content-Type: text/plain; charset=utf-8");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    headers = library->slistAppend(headers, "Content-Type: text/plain; charset=utf-8");
+    library->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    library->easySetopt(curl, CURLOPT_POSTFIELDS, body->data());
+    library->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
   }
-  const CURLcode result = curl_easy_perform(curl);
+  const CURLcode result = library->easyPerform(curl);
   if (result == CURLE_OK) {
     exchange.answered = true;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.status);
+    library->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.status);
     curl_off_t retry = 0;
-    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry) == CURLE_OK && retry > 0) {
+    if (library->easyGetinfo(curl, CURLINFO_RETRY_AFTER, &retry) == CURLE_OK && retry > 0) {
       exchange.retryAfter = static_cast<int>(std::min<curl_off_t>(retry, 24 * 60 * 60));
     }
   } else {
-    exchange.error = curl_easy_strerror(result);
+    exchange.error = library->easyStrerror(result);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  library->slistFreeAll(headers);
+  library->easyCleanup(curl);
   return exchange;
 }
 
@@ -104,7 +109,7 @@ std::string ErrorOf(const Exchange& exchange) {
 
 }  // namespace
 
-void StartBoardClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+void StartBoardClient() { LoadCurl(); }
 
 SentRun SubmitRun(const std::string& board, const std::string& text, const StopFlag* stop) {
   SentRun sent;

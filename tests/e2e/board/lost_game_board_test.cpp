@@ -3,7 +3,8 @@
 // the score the game reached; with the board away it waits in the outbox
 // and goes once the game starts again with the board back; a run the board
 // refuses ends in replays/refused/ with the board's reason beside it. The
-// game-over screen shows which, over the game's own picture.
+// game-over screen shows which, over the game's own picture. With no board
+// set, the HTTP library is never loaded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +107,23 @@ class BoardGame : public GameRun {
   std::string boardUrl;
 };
 
+// Whether the running game has a library whose file name holds `name` mapped.
+bool MapsLibrary(pid_t pid, const std::string& name) {
+  const std::string maps = Slurp("/proc/" + std::to_string(pid) + "/maps");
+  EXPECT_FALSE(maps.empty()) << "the game's memory map could not be read";
+  return maps.find(name) != std::string::npos;
+}
+
+// With no board set the game never loads the HTTP library, nor the TLS and
+// other libraries that come with it: their memory is for players who send.
+class GameWithNoBoard : public GameRun {};
+
+TEST_F(GameWithNoBoard, NeverLoadsTheHttpLibrary) {
+  ASSERT_NO_FATAL_FAILURE(WaitForTitle());
+  EXPECT_FALSE(MapsLibrary(game.pid(), "libcurl"));
+  EXPECT_EQ(HoldUntilEnd({"Escape"}), 0);
+}
+
 class GameWithBoard : public BoardGame {
  protected:
   GameWithBoard() { boardUrl = board.Url(); }
@@ -114,6 +132,8 @@ class GameWithBoard : public BoardGame {
 
 TEST_F(GameWithBoard, ALostGameIsVerifiedOnTheBoardWithItsScoreAndTheScreenSaysSo) {
   ASSERT_TRUE(board.Running());
+  ASSERT_NO_FATAL_FAILURE(WaitForTitle());
+  EXPECT_TRUE(MapsLibrary(game.pid(), "libcurl")) << "a board is set, yet the HTTP library is not loaded";
   ASSERT_NO_FATAL_FAILURE(LoseAGame());
   Image screen;
   ASSERT_TRUE(PanelShows(kVerified, screen)) << "the game-over screen never showed the run verified";

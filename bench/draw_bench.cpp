@@ -36,8 +36,14 @@ void LabelRenderer(benchmark::State& run) {
   if (SDL_GetRendererInfo(sdl_backend::Renderer(), &info) == 0) run.SetLabel(info.name);
 }
 
+// The argument: 1 draws plain pictures from their RLE sheets straight into
+// the window's image, as the game does; 0 sends every picture through the
+// renderer, as the game did before.
+void ChooseSheetBlits(const benchmark::State& run) { sdl_backend::AllowSheetBlits(run.range(0) != 0); }
+
 // A whole frame: logic, drawing and present, as the game runs it.
 void BM_SdlFrameFullLoad(benchmark::State& run) {
+  ChooseSheetBlits(run);
   const auto prepared = FullLoad();
   for (auto _ : run) {
     run.PauseTiming();
@@ -48,10 +54,11 @@ void BM_SdlFrameFullLoad(benchmark::State& run) {
   }
   LabelRenderer(run);
 }
-BENCHMARK(BM_SdlFrameFullLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlFrameFullLoad)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The drawing steps and the present alone, over the same state.
 void BM_SdlDrawFullLoad(benchmark::State& run) {
+  ChooseSheetBlits(run);
   const auto prepared = FullLoad();
   for (auto _ : run) {
     run.PauseTiming();
@@ -61,7 +68,7 @@ void BM_SdlDrawFullLoad(benchmark::State& run) {
   }
   LabelRenderer(run);
 }
-BENCHMARK(BM_SdlDrawFullLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlDrawFullLoad)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

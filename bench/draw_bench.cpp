@@ -70,6 +70,49 @@ void BM_SdlDrawFullLoad(benchmark::State& run) {
 }
 BENCHMARK(BM_SdlDrawFullLoad)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// Lighter frames, as most of a game's are. The title: the sky, its clouds,
+// the title picture and the HUD.
+void BM_SdlDrawTitle(benchmark::State& run) {
+  ChooseSheetBlits(run);
+  InitGameState(state);
+  const auto prepared = std::make_unique<GameState>(state);
+  for (auto _ : run) {
+    run.PauseTiming();
+    state = *prepared;
+    run.ResumeTiming();
+    DrawOneFrame(state, assets);
+  }
+  LabelRenderer(run);
+}
+BENCHMARK(BM_SdlDrawTitle)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Play at rank 4000 (stage 2) after 400 frames with no key held, as the
+// page's reference frames show it: the enemies of that rank, their aimed
+// bullets and the coins they dropped.
+void BM_SdlDrawInPlay(benchmark::State& run) {
+  ChooseSheetBlits(run);
+  InitGameState(state);
+  state.scene = Scene::kPlay;
+  state.lives = 2;
+  state.playerX = 200;
+  state.playerY = 240;
+  state.progressTimer = 1;
+  state.nextExtendScore = 10000;
+  state.progress = 4000;
+  state.stage = 2;
+  SeedRandom(kSeed);
+  for (int frame = 0; frame < 400; ++frame) RunFrame(state, assets);
+  const auto prepared = std::make_unique<GameState>(state);
+  for (auto _ : run) {
+    run.PauseTiming();
+    state = *prepared;
+    run.ResumeTiming();
+    DrawOneFrame(state, assets);
+  }
+  LabelRenderer(run);
+}
+BENCHMARK(BM_SdlDrawInPlay)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -53,11 +53,23 @@ LoadedTexture* MakeTexture(SDL_Surface* surface) {
   return textures.back().get();
 }
 
+// Encodes a tile for pixels of the window's format now, which frees its plain
+// pixels at once rather than on its first draw, when every tile loaded would
+// still be holding them. Any blit does it; this one lands on a scratch pixel.
+void EncodeForWindow(SDL_Surface* tile) {
+  SDL_Surface* window = SDL_GetWindowSurface(Window());
+  if (window == nullptr) return;
+  SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, window->format->format);
+  if (scratch == nullptr) return;
+  SDL_BlitSurface(tile, nullptr, scratch, nullptr);
+  SDL_FreeSurface(scratch);
+}
+
 // The software renderer blends a texture pixel by pixel, every pixel of every
 // draw, though each of ours is either clear or opaque. Run-length encoded, a
 // surface blitted with the same blend mode skips the clear runs and copies the
-// opaque ones, to the same bytes, in about a third of the time. SDL encodes it
-// for the window's format on its first blit and then drops the plain pixels.
+// opaque ones, to the same bytes, in about a third of the time; SDL encodes it
+// for the format of the surface it is first blitted to.
 // Each tile gets a surface of its own: a run-length encoded sheet has to be
 // walked run by run down to a tile's rows and along to its columns.
 SDL_Surface* CutRunLengthTile(SDL_Surface* sheet, const SDL_Rect& source) {
@@ -70,6 +82,7 @@ SDL_Surface* CutRunLengthTile(SDL_Surface* sheet, const SDL_Rect& source) {
     SDL_FreeSurface(tile);
     return nullptr;
   }
+  EncodeForWindow(tile);
   return tile;
 }
 

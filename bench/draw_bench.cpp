@@ -36,14 +36,14 @@ void LabelRenderer(benchmark::State& run) {
   if (SDL_GetRendererInfo(sdl_backend::Renderer(), &info) == 0) run.SetLabel(info.name);
 }
 
-// The argument: 1 draws plain pictures from their RLE sheets straight into
+// The argument: 1 draws plain pictures from their encoded tiles straight into
 // the window's image, as the game does; 0 sends every picture through the
 // renderer, as the game did before.
-void ChooseSheetBlits(const benchmark::State& run) { sdl_backend::AllowSheetBlits(run.range(0) != 0); }
+void ChooseTileBlits(const benchmark::State& run) { sdl_backend::AllowTileBlits(run.range(0) != 0); }
 
 // A whole frame: logic, drawing and present, as the game runs it.
 void BM_SdlFrameFullLoad(benchmark::State& run) {
-  ChooseSheetBlits(run);
+  ChooseTileBlits(run);
   const auto prepared = FullLoad();
   for (auto _ : run) {
     run.PauseTiming();
@@ -54,11 +54,11 @@ void BM_SdlFrameFullLoad(benchmark::State& run) {
   }
   LabelRenderer(run);
 }
-BENCHMARK(BM_SdlFrameFullLoad)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlFrameFullLoad)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The drawing steps and the present alone, over the same state.
 void BM_SdlDrawFullLoad(benchmark::State& run) {
-  ChooseSheetBlits(run);
+  ChooseTileBlits(run);
   const auto prepared = FullLoad();
   for (auto _ : run) {
     run.PauseTiming();
@@ -68,12 +68,12 @@ void BM_SdlDrawFullLoad(benchmark::State& run) {
   }
   LabelRenderer(run);
 }
-BENCHMARK(BM_SdlDrawFullLoad)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlDrawFullLoad)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Lighter frames, as most of a game's are. The title: the sky, its clouds,
 // the title picture and the HUD.
 void BM_SdlDrawTitle(benchmark::State& run) {
-  ChooseSheetBlits(run);
+  ChooseTileBlits(run);
   InitGameState(state);
   const auto prepared = std::make_unique<GameState>(state);
   for (auto _ : run) {
@@ -84,13 +84,13 @@ void BM_SdlDrawTitle(benchmark::State& run) {
   }
   LabelRenderer(run);
 }
-BENCHMARK(BM_SdlDrawTitle)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlDrawTitle)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Play at rank 4000 (stage 2) after 400 frames with no key held, as the
 // page's reference frames show it: the enemies of that rank, their aimed
 // bullets and the coins they dropped.
 void BM_SdlDrawInPlay(benchmark::State& run) {
-  ChooseSheetBlits(run);
+  ChooseTileBlits(run);
   InitGameState(state);
   state.scene = Scene::kPlay;
   state.lives = 2;
@@ -111,7 +111,7 @@ void BM_SdlDrawInPlay(benchmark::State& run) {
   }
   LabelRenderer(run);
 }
-BENCHMARK(BM_SdlDrawInPlay)->ArgName("sheets")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlDrawInPlay)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,7 +21,7 @@ class SdlDrawTarget : public sdltest::PlatformTest {
  protected:
   void TearDown() override {
     sdl_backend::AllowDrawingToWindow(true);
-    sdl_backend::AllowSheetBlits(true);
+    sdl_backend::AllowTileBlits(true);
     sdltest::PlatformTest::TearDown();
     SetDataFolder(nullptr);
   }
@@ -202,9 +202,9 @@ TEST_F(SdlDrawTarget, TileBlitsGiveTheRenderersFrameToTheByte) {
     state = strewn;
     c.change(state);
     const std::function<void()>& over = c.over ? c.over : nothing;
-    sdl_backend::AllowSheetBlits(true);
+    sdl_backend::AllowTileBlits(true);
     const std::vector<std::uint8_t> blitted = DrawnImage(state, over);
-    sdl_backend::AllowSheetBlits(false);
+    sdl_backend::AllowTileBlits(false);
     const std::vector<std::uint8_t> rendered = DrawnImage(state, over);
     ASSERT_EQ(blitted.size(), 640u * 480u * 4u);
     ASSERT_EQ(rendered.size(), blitted.size());

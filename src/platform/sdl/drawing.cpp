@@ -23,7 +23,7 @@ Uint8 tintBlue = 255;
 // would only be painted over, and it is a whole pass over the picture.
 bool clearPending = false;
 
-bool sheetBlits = true;
+bool tileBlits = true;
 
 Uint8 Clamp255(int value) { return static_cast<Uint8>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
@@ -45,12 +45,12 @@ void Modulate(const Picture& picture) {
   }
 }
 
-// Where a picture can be blitted from its RLE sheet straight into the
-// window's image, or null: plain pictures only, neither see-through nor
-// tinted, which blend to exactly what the renderer would draw. Turned ones
-// stay with the renderer.
-SDL_Surface* SheetTarget(const Picture& picture) {
-  if (!sheetBlits || picture.tile == nullptr || CurrentAlpha() != SDL_ALPHA_OPAQUE) return nullptr;
+// Where a picture can be blitted from its run-length encoded tile straight
+// into the window's image, or null: plain pictures only, neither see-through
+// nor tinted, which blend to exactly what the renderer would draw. Turned
+// ones stay with the renderer.
+SDL_Surface* TileTarget(const Picture& picture) {
+  if (!tileBlits || picture.tile == nullptr || CurrentAlpha() != SDL_ALPHA_OPAQUE) return nullptr;
   if (tintRed != 255 || tintGreen != 255 || tintBlue != 255) return nullptr;
   return WindowImage();
 }
@@ -110,7 +110,7 @@ void SettleDrawing() {
   SDL_RenderClear(renderer);
 }
 
-void AllowSheetBlits(bool allowed) { sheetBlits = allowed; }
+void AllowTileBlits(bool allowed) { tileBlits = allowed; }
 
 void ResetDrawing() {
   SetBlendAlpha(kBlendNone, SDL_ALPHA_OPAQUE);
@@ -138,7 +138,7 @@ void DrawPicture(int x, int y, PictureHandle handle) {
   if (picture == nullptr || renderer == nullptr) return;
   SettleDrawing();
   SDL_Rect target{x, y, picture->source.w, picture->source.h};
-  if (SDL_Surface* image = SheetTarget(*picture)) {
+  if (SDL_Surface* image = TileTarget(*picture)) {
     // The renderer may still hold earlier draws in its queue; they land
     // first, so the picture covers them as it would through the renderer.
     SDL_RenderFlush(renderer);

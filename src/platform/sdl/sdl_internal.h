@@ -86,9 +86,9 @@ void ReleasePictures();
 // ---- drawing.cpp
 void ResetDrawing();
 // On by default: plain pictures drawn into the window's image are blitted
-// from their RLE sheets instead of through the renderer. Tests and benchmarks
-// switch it off (false) to compare the two.
-void AllowSheetBlits(bool allowed);
+// from their run-length encoded tiles instead of through the renderer. Tests
+// and benchmarks switch it off (false) to compare the two.
+void AllowTileBlits(bool allowed);
 // Paints a clear that is still waiting; before anything reads or shows the
 // picture.
 void SettleDrawing();

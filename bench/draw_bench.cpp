@@ -36,8 +36,14 @@ void LabelRenderer(benchmark::State& run) {
   if (SDL_GetRendererInfo(sdl_backend::Renderer(), &info) == 0) run.SetLabel(info.name);
 }
 
+// The argument: 1 draws plain pictures from their encoded tiles straight into
+// the window's image, as the game does; 0 sends every picture through the
+// renderer, as the game did before.
+void ChooseTileBlits(const benchmark::State& run) { sdl_backend::AllowTileBlits(run.range(0) != 0); }
+
 // A whole frame: logic, drawing and present, as the game runs it.
 void BM_SdlFrameFullLoad(benchmark::State& run) {
+  ChooseTileBlits(run);
   const auto prepared = FullLoad();
   for (auto _ : run) {
     run.PauseTiming();
@@ -48,10 +54,11 @@ void BM_SdlFrameFullLoad(benchmark::State& run) {
   }
   LabelRenderer(run);
 }
-BENCHMARK(BM_SdlFrameFullLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlFrameFullLoad)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The drawing steps and the present alone, over the same state.
 void BM_SdlDrawFullLoad(benchmark::State& run) {
+  ChooseTileBlits(run);
   const auto prepared = FullLoad();
   for (auto _ : run) {
     run.PauseTiming();
@@ -61,7 +68,50 @@ void BM_SdlDrawFullLoad(benchmark::State& run) {
   }
   LabelRenderer(run);
 }
-BENCHMARK(BM_SdlDrawFullLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlDrawFullLoad)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Lighter frames, as most of a game's are. The title: the sky, its clouds,
+// the title picture and the HUD.
+void BM_SdlDrawTitle(benchmark::State& run) {
+  ChooseTileBlits(run);
+  InitGameState(state);
+  const auto prepared = std::make_unique<GameState>(state);
+  for (auto _ : run) {
+    run.PauseTiming();
+    state = *prepared;
+    run.ResumeTiming();
+    DrawOneFrame(state, assets);
+  }
+  LabelRenderer(run);
+}
+BENCHMARK(BM_SdlDrawTitle)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Play at rank 4000 (stage 2) after 400 frames with no key held, as the
+// page's reference frames show it: the enemies of that rank, their aimed
+// bullets and the coins they dropped.
+void BM_SdlDrawInPlay(benchmark::State& run) {
+  ChooseTileBlits(run);
+  InitGameState(state);
+  state.scene = Scene::kPlay;
+  state.lives = 2;
+  state.playerX = 200;
+  state.playerY = 240;
+  state.progressTimer = 1;
+  state.nextExtendScore = 10000;
+  state.progress = 4000;
+  state.stage = 2;
+  SeedRandom(kSeed);
+  for (int frame = 0; frame < 400; ++frame) RunFrame(state, assets);
+  const auto prepared = std::make_unique<GameState>(state);
+  for (auto _ : run) {
+    run.PauseTiming();
+    state = *prepared;
+    run.ResumeTiming();
+    DrawOneFrame(state, assets);
+  }
+  LabelRenderer(run);
+}
+BENCHMARK(BM_SdlDrawInPlay)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

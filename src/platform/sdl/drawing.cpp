@@ -23,6 +23,8 @@ Uint8 tintBlue = 255;
 // would only be painted over, and it is a whole pass over the picture.
 bool clearPending = false;
 
+bool tileBlits = true;
+
 Uint8 Clamp255(int value) { return static_cast<Uint8>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 Uint8 CurrentAlpha() { return blending ? opacity : Uint8{SDL_ALPHA_OPAQUE}; }
@@ -41,6 +43,16 @@ void Modulate(const Picture& picture) {
     SDL_SetTextureColorMod(picture.texture, tintRed, tintGreen, tintBlue);
     mods = {alpha, tintRed, tintGreen, tintBlue};
   }
+}
+
+// Where a picture can be blitted from its run-length encoded tile straight
+// into the window's image, or null: plain pictures only, neither see-through
+// nor tinted, which blend to exactly what the renderer would draw. Turned
+// ones stay with the renderer.
+SDL_Surface* TileTarget(const Picture& picture) {
+  if (!tileBlits || picture.tile == nullptr || CurrentAlpha() != SDL_ALPHA_OPAQUE) return nullptr;
+  if (tintRed != 255 || tintGreen != 255 || tintBlue != 255) return nullptr;
+  return WindowImage();
 }
 
 void PrepareShape(SDL_Renderer* renderer, Colour colour) {
@@ -98,6 +110,8 @@ void SettleDrawing() {
   SDL_RenderClear(renderer);
 }
 
+void AllowTileBlits(bool allowed) { tileBlits = allowed; }
+
 void ResetDrawing() {
   SetBlendAlpha(kBlendNone, SDL_ALPHA_OPAQUE);
   SetTint(255, 255, 255);
@@ -123,8 +137,15 @@ void DrawPicture(int x, int y, PictureHandle handle) {
   SDL_Renderer* renderer = Renderer();
   if (picture == nullptr || renderer == nullptr) return;
   SettleDrawing();
+  SDL_Rect target{x, y, picture->source.w, picture->source.h};
+  if (SDL_Surface* image = TileTarget(*picture)) {
+    // The renderer may still hold earlier draws in its queue; they land
+    // first, so the picture covers them as it would through the renderer.
+    SDL_RenderFlush(renderer);
+    SDL_BlitSurface(picture->tile, nullptr, image, &target);
+    return;
+  }
   Modulate(*picture);
-  const SDL_Rect target{x, y, picture->source.w, picture->source.h};
   SDL_RenderCopy(renderer, picture->texture, &picture->source, &target);
 }
 

@@ -42,11 +42,10 @@ void KeyOutBlack(SDL_Surface* surface) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
-// Takes the surface. The texture blends by its alpha at all times, so that
-// the key still holds when a picture is drawn see-through or tinted.
+// The texture blends by its alpha at all times, so that the key still holds
+// when a picture is drawn see-through or tinted.
 LoadedTexture* MakeTexture(SDL_Surface* surface) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(Renderer(), surface);
-  SDL_FreeSurface(surface);
   if (texture == nullptr) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -54,8 +53,41 @@ LoadedTexture* MakeTexture(SDL_Surface* surface) {
   return textures.back().get();
 }
 
-PictureHandle AddPicture(LoadedTexture& texture, const SDL_Rect& source) {
-  pictures.push_back({texture.texture, source, &texture.mods});
+// Encodes a tile for pixels of the window's format now, which frees its plain
+// pixels at once rather than on its first draw, when every tile loaded would
+// still be holding them. Any blit does it; this one lands on a scratch pixel.
+void EncodeForWindow(SDL_Surface* tile) {
+  SDL_Surface* window = SDL_GetWindowSurface(Window());
+  if (window == nullptr) return;
+  SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, window->format->format);
+  if (scratch == nullptr) return;
+  SDL_BlitSurface(tile, nullptr, scratch, nullptr);
+  SDL_FreeSurface(scratch);
+}
+
+// The software renderer blends a texture pixel by pixel, every pixel of every
+// draw, though each of ours is either clear or opaque. Run-length encoded, a
+// surface blitted with the same blend mode skips the clear runs and copies the
+// opaque ones, to the same bytes, in about a third of the time; SDL encodes it
+// for the format of the surface it is first blitted to.
+// Each tile gets a surface of its own: a run-length encoded sheet has to be
+// walked run by run down to a tile's rows and along to its columns.
+SDL_Surface* CutRunLengthTile(SDL_Surface* sheet, const SDL_Rect& source) {
+  if (!RendersInSoftware()) return nullptr;
+  SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, source.w, source.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (tile == nullptr) return nullptr;
+  SDL_Rect from = source;
+  if (SDL_SetSurfaceBlendMode(sheet, SDL_BLENDMODE_NONE) != 0 || SDL_BlitSurface(sheet, &from, tile, nullptr) != 0 ||
+      SDL_SetSurfaceBlendMode(tile, SDL_BLENDMODE_BLEND) != 0 || SDL_SetSurfaceRLE(tile, 1) != 0) {
+    SDL_FreeSurface(tile);
+    return nullptr;
+  }
+  EncodeForWindow(tile);
+  return tile;
+}
+
+PictureHandle AddPicture(LoadedTexture& texture, SDL_Surface* sheet, const SDL_Rect& source) {
+  pictures.push_back({texture.texture, CutRunLengthTile(sheet, source), source, &texture.mods});
   return static_cast<PictureHandle>(pictures.size() - 1);
 }
 
@@ -82,6 +114,7 @@ const Picture* FindPicture(PictureHandle handle) {
 }
 
 void ReleasePictures() {
+  for (const Picture& picture : pictures) SDL_FreeSurface(picture.tile);
   for (const auto& loaded : textures) SDL_DestroyTexture(loaded->texture);
   textures.clear();
   pictures.clear();
@@ -96,7 +129,9 @@ PictureHandle LoadPicture(const char* path) {
   if (surface == nullptr) return -1;
   const SDL_Rect whole{0, 0, surface->w, surface->h};
   LoadedTexture* texture = MakeTexture(surface);
-  return texture != nullptr ? AddPicture(*texture, whole) : -1;
+  const PictureHandle handle = texture != nullptr ? AddPicture(*texture, surface, whole) : -1;
+  SDL_FreeSurface(surface);
+  return handle;
 }
 
 int LoadPictureGrid(const char* path, int tileCount, int columns, int rows, int tileWidth,
@@ -111,10 +146,12 @@ int LoadPictureGrid(const char* path, int tileCount, int columns, int rows, int 
     return -1;
   }
   LoadedTexture* texture = MakeTexture(surface);
-  if (texture == nullptr) return -1;
-  for (int i = 0; i < tileCount; ++i) {
-    const SDL_Rect tile{i % columns * tileWidth, i / columns * tileHeight, tileWidth, tileHeight};
-    handles[i] = AddPicture(*texture, tile);
+  if (texture != nullptr) {
+    for (int i = 0; i < tileCount; ++i) {
+      const SDL_Rect tile{i % columns * tileWidth, i / columns * tileHeight, tileWidth, tileHeight};
+      handles[i] = AddPicture(*texture, surface, tile);
+    }
   }
-  return 0;
+  SDL_FreeSurface(surface);
+  return texture != nullptr ? 0 : -1;
 }

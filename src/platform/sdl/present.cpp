@@ -16,6 +16,7 @@ FramePacer pacer;
 bool pacing = true;
 bool windowAllowed = true;
 bool drawingToWindow = false;
+SDL_Surface* windowImage = nullptr;
 
 // SDL's software renderer draws into the window's own image, which keeps its
 // pixels from one present to the next. When that image is exactly the drawing
@@ -38,6 +39,14 @@ void ChooseTarget(SDL_Renderer* renderer) {
   drawingToWindow = CanDrawToWindow(renderer);
   SDL_Texture* target = drawingToWindow ? nullptr : BackBuffer();
   if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);
+  // The image the software renderer draws into is the window's surface (SDL
+  // asks for it the same way), valid until the window changes size, which
+  // only the messages between frames can tell.
+  windowImage = drawingToWindow ? SDL_GetWindowSurface(Window()) : nullptr;
+  if (windowImage != nullptr && (windowImage->w != kScreenWidth || windowImage->h != kScreenHeight)) {
+    windowImage = nullptr;
+  }
+  if (windowImage != nullptr) SDL_SetClipRect(windowImage, nullptr);
 }
 
 void SleepTicks(std::uint64_t ticks) {
@@ -74,6 +83,8 @@ void AllowDrawingToWindow(bool allowed) {
 }
 
 bool DrawingToWindow() { return drawingToWindow; }
+
+SDL_Surface* WindowImage() { return windowImage; }
 
 void FollowWindowSize() {
   if (Renderer() != nullptr) ChooseTarget(Renderer());

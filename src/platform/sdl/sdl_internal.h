@@ -37,6 +37,8 @@ void SetPacing(bool on);
 // switch the window off (false) to compare the two.
 void AllowDrawingToWindow(bool allowed);
 bool DrawingToWindow();
+// The window's own image while drawing goes there, else null.
+SDL_Surface* WindowImage();
 // Called as each frame starts: picks the target for the window as it is.
 void FollowWindowSize();
 
@@ -69,6 +71,7 @@ struct TextureMods {
 };
 struct Picture {
   SDL_Texture* texture;  // shared by every tile of one sheet
+  SDL_Surface* tile;     // the source's pixels alone, RLE; on the software renderer only, else null
   SDL_Rect source;
   TextureMods* mods;  // the texture's, shared like it; lives as long as it
 };
@@ -82,6 +85,10 @@ void ReleasePictures();
 
 // ---- drawing.cpp
 void ResetDrawing();
+// On by default: plain pictures drawn into the window's image are blitted
+// from their run-length encoded tiles instead of through the renderer. Tests
+// and benchmarks switch it off (false) to compare the two.
+void AllowTileBlits(bool allowed);
 // Paints a clear that is still waiting; before anything reads or shows the
 // picture.
 void SettleDrawing();

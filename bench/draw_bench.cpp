@@ -56,17 +56,23 @@ void BM_SdlFrameFullLoad(benchmark::State& run) {
 }
 BENCHMARK(BM_SdlFrameFullLoad)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The drawing steps and the present alone, over the same state.
-void BM_SdlDrawFullLoad(benchmark::State& run) {
-  ChooseTileBlits(run);
-  const auto prepared = FullLoad();
+// The drawing steps and the present of `prepared`, put back before every
+// timed frame, outside the timing.
+void TimeDrawing(benchmark::State& run, const GameState& prepared) {
   for (auto _ : run) {
     run.PauseTiming();
-    state = *prepared;
+    state = prepared;
     run.ResumeTiming();
     DrawOneFrame(state, assets);
   }
   LabelRenderer(run);
+}
+
+// The drawing steps and the present alone, over the same state.
+void BM_SdlDrawFullLoad(benchmark::State& run) {
+  ChooseTileBlits(run);
+  const auto prepared = FullLoad();
+  TimeDrawing(run, *prepared);
 }
 BENCHMARK(BM_SdlDrawFullLoad)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -76,13 +82,7 @@ void BM_SdlDrawTitle(benchmark::State& run) {
   ChooseTileBlits(run);
   InitGameState(state);
   const auto prepared = std::make_unique<GameState>(state);
-  for (auto _ : run) {
-    run.PauseTiming();
-    state = *prepared;
-    run.ResumeTiming();
-    DrawOneFrame(state, assets);
-  }
-  LabelRenderer(run);
+  TimeDrawing(run, *prepared);
 }
 BENCHMARK(BM_SdlDrawTitle)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -103,13 +103,7 @@ void BM_SdlDrawInPlay(benchmark::State& run) {
   SeedRandom(kSeed);
   for (int frame = 0; frame < 400; ++frame) RunFrame(state, assets);
   const auto prepared = std::make_unique<GameState>(state);
-  for (auto _ : run) {
-    run.PauseTiming();
-    state = *prepared;
-    run.ResumeTiming();
-    DrawOneFrame(state, assets);
-  }
-  LabelRenderer(run);
+  TimeDrawing(run, *prepared);
 }
 BENCHMARK(BM_SdlDrawInPlay)->ArgName("tiles")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

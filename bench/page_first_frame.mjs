@@ -5,8 +5,10 @@
 //
 //   node bench/page_first_frame.mjs [visits] [web dir]
 //
-// Time: from the start of navigation to the first frame put on the canvas.
-// Bytes: the bodies of every response that had ended by then.
+// Time: from the start of navigation to the first frame the game put on the
+// canvas; and to the title's picture shown under the canvas before it (its
+// paint as the browser's element timing reports it).
+// Bytes: the bodies of every response that had ended by the game's frame.
 import { serveWeb, launchBrowser, webDir } from '../tests/web/browser.mjs';
 
 const visits = Number(process.argv[2] ?? 10);
@@ -18,6 +20,11 @@ try {
     const context = await chromium.browser.createBrowserContext();
     const page = await context.newPage();
     await page.evaluateOnNewDocument(() => {
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          if (entry.identifier === 'title' && window.titleAt === undefined) window.titleAt = entry.renderTime || entry.loadTime;
+        }
+      }).observe({ type: 'element', buffered: true });
       const put = CanvasRenderingContext2D.prototype.putImageData;
       CanvasRenderingContext2D.prototype.putImageData = function (...args) {
         if (window.firstFrameAt === undefined) window.firstFrameAt = performance.now();
@@ -31,6 +38,7 @@ try {
       const navigation = performance.getEntriesByType('navigation')[0];
       return {
         ms: window.firstFrameAt,
+        title: window.titleAt,
         // What the page did after its last byte before the first frame:
         // compiling, starting, opening storage, making the key.
         afterLast: window.firstFrameAt - Math.max(...before.map((e) => e.responseEnd)),
@@ -44,8 +52,14 @@ try {
   await chromium.close();
   server.close();
 }
-const times = results.map((r) => r.ms).sort((a, b) => a - b);
-const median = times[Math.floor(times.length / 2)];
-for (const r of results) console.log(`${r.ms.toFixed(0)} ms (${r.afterLast.toFixed(0)} after the last byte)  ${r.bytes} bytes  (${r.files})`);
-console.log(`visits ${visits}: first frame median ${median.toFixed(0)} ms, range ${times[0].toFixed(0)}-${times[times.length - 1].toFixed(0)} ms; ` +
-            `bytes before it ${results[0].bytes}`);
+const summary = (values) => {
+  const sorted = values.sort((a, b) => a - b);
+  return `median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)} ms, range ${sorted[0].toFixed(0)}-${sorted[sorted.length - 1].toFixed(0)} ms`;
+};
+for (const r of results) {
+  console.log(`${r.ms.toFixed(0)} ms (${r.afterLast.toFixed(0)} after the last byte), title picture ` +
+              `${r.title === undefined || r.title === null ? '-' : r.title.toFixed(0) + ' ms'}  ${r.bytes} bytes  (${r.files})`);
+}
+const titles = results.map((r) => r.title).filter((t) => typeof t === 'number' && t > 0);
+console.log(`visits ${visits}: first frame ${summary(results.map((r) => r.ms))}; bytes before it ${results[0].bytes}; ` +
+            `title picture shown ${titles.length === 0 ? 'never' : summary(titles) + ` (${titles.length} visits)`}`);

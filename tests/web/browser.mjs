@@ -15,7 +15,7 @@ export const nativeDir = process.env.CORVANET_BUILD_DIR ?? join(root, 'build');
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
+  '.data': 'application/octet-stream', '.png': 'image/png',
 };
 
 // Serves the built page, as `./web.sh serve` does, or another page's folder.

@@ -1,5 +1,6 @@
 // The page as a player first meets it: it loads and runs with nothing on the
-// console, and its title frames are the desktop's, pixel for pixel.
+// console, and its title frames are the desktop's, pixel for pixel, from the
+// picture shown while it loads on.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -96,3 +97,40 @@ for (const { seed, frames, what, state } of kFrames) {
     await page.close();
   });
 }
+
+// Until the game draws its first frame the page shows title.png under the
+// canvas (tools/web/title_picture.mjs). It must be that frame to the pixel,
+// or the title would jump when the game takes over; a page watching a replay
+// starts elsewhere and shows no title.
+test('the title picture shown while the game loads is the game\'s first frame', async () => {
+  const { page, errors } = await openPage(chromium.browser, server.base);
+  const background = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).backgroundImage);
+  assert.match(background, /title\.png/);
+  const picture = Buffer.from(await page.evaluate(async () => {
+    const image = new Image();
+    image.src = 'title.png';
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = 640;
+    canvas.height = 480;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, 640, 480).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  }), 'base64');
+  // The first frame is the same for every seed; 7 and 4 are the frames held
+  // against the page's own above.
+  for (const seed of [7, 4]) {
+    assert.ok(picture.equals(desktopFrame(seed, 1)), `title.png is not the first frame of seed ${seed}`);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  const watching = await chromium.browser.newPage();
+  await watching.goto(`${server.base}?replay=none.replay`, { waitUntil: 'load' });
+  assert.equal(await watching.evaluate(() => getComputedStyle(document.getElementById('screen')).backgroundImage),
+               'none');
+  await watching.close();
+});

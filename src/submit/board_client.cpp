@@ -107,6 +107,19 @@ std::string ErrorOf(const Exchange& exchange) {
   return error.empty() ? "the board answered " + std::to_string(exchange.status) : error;
 }
 
+// True for the board's 200; otherwise `error` says what went wrong.
+bool AnsweredOk(const Exchange& exchange, std::string& error) {
+  if (!exchange.answered) {
+    error = "board unreachable: " + exchange.error;
+    return false;
+  }
+  if (exchange.status != 200) {
+    error = ErrorOf(exchange);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void StartBoardClient() { LoadCurl(); }
@@ -158,14 +171,7 @@ bool FetchBoard(const std::string& board, std::int64_t offset, int limit, std::v
   const Exchange exchange = Send(
       "GET", Api(board, "/api/v1/board?offset=" + std::to_string(offset) + "&limit=" + std::to_string(limit)),
       nullptr, stop);
-  if (!exchange.answered) {
-    error = "board unreachable: " + exchange.error;
-    return false;
-  }
-  if (exchange.status != 200) {
-    error = ErrorOf(exchange);
-    return false;
-  }
+  if (!AnsweredOk(exchange, error)) return false;
   const Json answer = Parsed(exchange.body);
   if (!answer.is_object() || !answer.contains("runs") || !answer["runs"].is_array()) {
     error = "the board's answer made no sense";
@@ -205,15 +211,7 @@ bool ClaimName(const std::string& board, const PlayerKey& key, const std::string
   const Signature signature = Sign(key, "corvanet-board name\n" + keyText + "\n" + name);
   const std::string body = Json{{"name", name}, {"signature", HexText(signature)}}.dump();
   const Exchange exchange = Send("PUT", Api(board, "/api/v1/players/" + keyText + "/name"), &body, stop);
-  if (!exchange.answered) {
-    error = "board unreachable: " + exchange.error;
-    return false;
-  }
-  if (exchange.status != 200) {
-    error = ErrorOf(exchange);
-    return false;
-  }
-  return true;
+  return AnsweredOk(exchange, error);
 }
 
 bool FetchText(const std::string& url, std::string& text, std::string& error, std::size_t maxBytes) {

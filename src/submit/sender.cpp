@@ -146,9 +146,11 @@ void Sender::Follow(const std::string& id, const std::string& name, const std::s
       return;
     }
     // Another run handed over meanwhile is the one the player waits for.
+    // (Not the wake-up itself: the hand-over of this very run may still be
+    // waiting to wake the thread when a pass already under way sent it.)
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (woken_) return;
+      if (watched_ != name) return;
     }
     for (int slice = 0; slice < 10 && !stop_.load(); ++slice) {
       std::this_thread::sleep_for(std::chrono::duration<double>(kFollowEvery / 10));

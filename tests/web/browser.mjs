@@ -7,6 +7,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, writeFileSy
 import { tmpdir } from 'node:os';
 import { join, extname, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..'));
@@ -57,6 +58,18 @@ export async function launchBrowser(profile = mkdtempSync(join(tmpdir(), 'corvan
 }
 
 // A page with its console errors and uncaught exceptions gathered in `errors`.
+// The built page served and a browser for one test file, both closed after
+// its last test.
+export async function pageInBrowser() {
+  const server = await serveWeb();
+  const chromium = await launchBrowser();
+  after(async () => {
+    await chromium.close();
+    server.close();
+  });
+  return { server, chromium };
+}
+
 export async function openPage(browser, address, waitFor = 'window.corvanet !== undefined') {
   const page = await browser.newPage();
   const errors = [];

@@ -4,22 +4,11 @@
 // Q returns to the title, Escape stops the page and a click starts it again.
 // What the player would see is checked on the canvas, what they would hear
 // in the page's Web Audio log, and the game's own state through its dump.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveWeb, launchBrowser, openPage, canvasPixels, readBmp, pictureShown, sleep } from './browser.mjs';
+import { pageInBrowser, openPage, canvasPixels, readBmp, pictureShown, sleep } from './browser.mjs';
 
-let server;
-let chromium;
-
-before(async () => {
-  server = await serveWeb();
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const { server, chromium } = await pageInBrowser();
 
 const state = (page) => page.evaluate(() => JSON.parse(corvanet.stateText()));
 const audio = (page) => page.evaluate(() => ({

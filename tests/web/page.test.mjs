@@ -1,24 +1,13 @@
 // The page as a player first meets it: it loads and runs with nothing on the
 // console, and its title frames are the desktop's, pixel for pixel, from the
 // picture shown while it loads on.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { serveWeb, launchBrowser, openPage, canvasPixels, desktopFrame, sleep, root } from './browser.mjs';
+import { pageInBrowser, openPage, canvasPixels, desktopFrame, sleep, root } from './browser.mjs';
 
-let server;
-let chromium;
-
-before(async () => {
-  server = await serveWeb();
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const { server, chromium } = await pageInBrowser();
 
 test('the page loads and plays its title for two seconds with no console error', async () => {
   const { page, errors } = await openPage(chromium.browser, server.base);

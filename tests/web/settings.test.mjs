@@ -3,22 +3,11 @@
 // the levels settle into settings.toml in the page's folder, which browser
 // storage keeps, so the next visit starts with them. Keys rebound in that
 // file are the game's keys from then on.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveWeb, launchBrowser, openPage, canvasPixels, sleep } from './browser.mjs';
+import { pageInBrowser, openPage, canvasPixels, sleep } from './browser.mjs';
 
-let server;
-let chromium;
-
-before(async () => {
-  server = await serveWeb();
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const { server, chromium } = await pageInBrowser();
 
 const gains = (page) => page.evaluate(() => {
   const audio = corvanet.corvanetWeb.audio;

@@ -121,8 +121,12 @@
     if (file && Module.watchReplay) file.text().then(Module.watchReplay);
   });
 
-  var kept = localStorage.getItem(nameKey);
-  if (kept) byId('name-status').textContent = 'On the board as ' + kept + '.';
+  // After the first paint: a first look at localStorage in a visit opens it,
+  // which held that paint back.
+  Module.corvanetPainted.then(function() {
+    var kept = localStorage.getItem(nameKey);
+    if (kept) byId('name-status').textContent = 'On the board as ' + kept + '.';
+  });
   // A board serves the page at /play/; anywhere else there is none to ask.
   if (location.pathname.startsWith('/play/')) {
     Module.corvanetReady = function() { showBoard().catch(function() {}); };

@@ -151,7 +151,8 @@ test('a hidden page halts the game and the same steps resume', async () => {
 
 // A controller through the Gamepad API. Headless Chromium has no pads, so a
 // standard-mapping pad is stood in for navigator.getGamepads before the page
-// loads, and the test moves its buttons and stick.
+// loads and announced as a browser announces one; the test moves its buttons
+// and stick. Until a pad is announced the page never asks for pads.
 test('a game controller starts, steers and pauses the game', async () => {
   const page = await chromium.browser.newPage();
   const errors = [];
@@ -161,10 +162,16 @@ test('a game controller starts, steers and pauses the game', async () => {
     const button = () => ({ pressed: false, value: 0 });
     window.fakePad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
                        buttons: Array.from({ length: 17 }, button) };
-    navigator.getGamepads = () => [null, window.fakePad];
+    window.padsAsked = 0;
+    navigator.getGamepads = () => {
+      window.padsAsked += 1;
+      return [null, window.fakePad];
+    };
   });
   await page.goto(`${server.base}?seed=4`, { waitUntil: 'load' });
   await page.waitForFunction('window.corvanet && corvanet.framesRun() > 10', { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.padsAsked), 0, 'no pad asked for before one is announced');
+  await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
   const press = async (index, down) => page.evaluate((i, d) => {
     window.fakePad.buttons[i] = { pressed: d, value: d ? 1 : 0 };
   }, index, down);
@@ -193,6 +200,13 @@ test('a game controller starts, steers and pauses the game', async () => {
   await press(9, false);
   await press(8, true);  // Back, while paused
   await until(page, (s) => s.scene === 0, 'Back to give up');
+  // Unplugged, the pad is no longer asked for.
+  await press(8, false);
+  await page.evaluate(() => window.dispatchEvent(new Event('gamepaddisconnected')));
+  await sleep(100);
+  const asked = await page.evaluate(() => window.padsAsked);
+  await sleep(300);
+  assert.equal(await page.evaluate(() => window.padsAsked), asked, 'a pad taken back is not asked for');
   assert.deepEqual(errors, []);
   await page.close();
 });

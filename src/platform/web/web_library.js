@@ -19,6 +19,10 @@ var CorvanetLibrary = {
     tappedBits: 0,
     escapeTapped: false,
     listening: false,
+    // Controllers the browser has announced and not taken back. Without one
+    // the Gamepad API is never asked: its first question waits on the
+    // browser (up to tens of milliseconds), which the first frame would pay.
+    padsConnected: 0,
     // What the page's tests look at: the effects started, in order, and the tune.
     log: { effects: [], tune: null },
     // Where the page's package puts data/ (pictures.cpp's kPackageRoot).
@@ -78,6 +82,15 @@ var CorvanetLibrary = {
         if (event.code === 'Escape') CorvanetWeb.escape = false;
       });
       window.addEventListener('pointerdown', function() { CorvanetWeb.unlockAudio(); });
+      // Listened for once the first frame is out: browsers announce a
+      // controller already plugged in as soon as a page listens (or at its
+      // first button press), as they do one plugged in later.
+      setTimeout(function() {
+        window.addEventListener('gamepadconnected', function() { CorvanetWeb.padsConnected += 1; });
+        window.addEventListener('gamepaddisconnected', function() {
+          CorvanetWeb.padsConnected = Math.max(0, CorvanetWeb.padsConnected - 1);
+        });
+      }, 0);
       // A key let go while the page was in the background never reports its
       // release, so nothing counts as held once the page loses the keyboard.
       window.addEventListener('blur', function() {
@@ -120,7 +133,7 @@ var CorvanetLibrary = {
     // when they point one way, otherwise the sticks decide beyond their dead
     // zone, so a controller never sets both.
     gamepadBits: function() {
-      if (!navigator.getGamepads) return 0;
+      if (CorvanetWeb.padsConnected === 0 || !navigator.getGamepads) return 0;
       var pads = navigator.getGamepads();
       var pad = null;
       for (var i = 0; i < pads.length && pad === null; ++i) if (pads[i] && pads[i].connected) pad = pads[i];

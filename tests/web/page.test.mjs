@@ -117,6 +117,28 @@ test('the title picture shown while the game loads is the game\'s first frame', 
   assert.deepEqual(errors, []);
   await page.close();
 
+  // The page also draws the picture into the canvas while the game's code
+  // is on its way (a canvas's first drawing is slow, and the game's first
+  // frame should not pay for it). Held back here, so that only the page drew.
+  const waiting = await chromium.browser.newPage();
+  await waiting.setRequestInterception(true);
+  waiting.on('request', (request) => {
+    if (/corvanet\.(js|wasm)$/.test(request.url())) request.abort(); else request.continue();
+  });
+  await waiting.goto(server.base, { waitUntil: 'load' });
+  await waiting.waitForFunction(() => {
+    const data = document.getElementById('screen').getContext('2d', { alpha: false }).getImageData(0, 0, 640, 480).data;
+    return data.some((value, i) => i % 4 !== 3 && value !== 0);
+  }, { timeout: 10000 });
+  const drawn = Buffer.from(await waiting.evaluate(() => {
+    const data = document.getElementById('screen').getContext('2d', { alpha: false }).getImageData(0, 0, 640, 480).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  }), 'base64');
+  assert.ok(drawn.equals(picture), 'the canvas does not hold the title\'s picture before the game starts');
+  await waiting.close();
+
   const watching = await chromium.browser.newPage();
   await watching.goto(`${server.base}?replay=none.replay`, { waitUntil: 'load' });
   assert.equal(await watching.evaluate(() => getComputedStyle(document.getElementById('screen')).backgroundImage),

@@ -95,6 +95,19 @@ test('the title picture shown while the game loads is the game\'s first frame', 
   const { page, errors } = await openPage(chromium.browser, server.base);
   const background = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).backgroundImage);
   assert.match(background, /title\.png/);
+  // Nothing else of the page is asked for until that picture is on the
+  // screen: fetched sooner, the game's code held its paint back.
+  const order = await page.evaluate(() => new Promise((resolve) => {
+    new PerformanceObserver((list) => {
+      const shown = list.getEntries().find((entry) => entry.identifier === 'title');
+      const started = {};
+      for (const entry of performance.getEntriesByType('resource')) started[entry.name.replace(/^.*\//, '')] = entry.startTime;
+      resolve({ shown: shown.renderTime, started });
+    }).observe({ type: 'element', buffered: true });
+  }));
+  for (const file of ['board.js', 'corvanet.js', 'corvanet.wasm']) {
+    assert.ok(order.started[file] >= order.shown, `${file} asked for at ${order.started[file]} ms, before the title was shown at ${order.shown} ms`);
+  }
   const picture = Buffer.from(await page.evaluate(async () => {
     const image = new Image();
     image.src = 'title.png';

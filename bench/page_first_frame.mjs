@@ -15,8 +15,8 @@
 // a canvas of the same size: what this browser needs here to show a picture
 // at all. On a machine of two cores the time to any paint moves with the
 // load, often by more than the page's own work; the peer moves with it.
-// Each page's first visit in the browser is reported apart: it pays for the
-// browser's own first start of a renderer and is several times slower.
+// Each page's first visit is reported apart: the browser's first visit of
+// all (the peer's) pays for its own start, and every first visit is slower.
 import { mkdtempSync, writeFileSync, copyFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -87,8 +87,8 @@ let firstGame;
 let firstPeer;
 try {
   for (let i = 0; i <= visits; ++i) {
-    const g = await visit(chromium.browser, server.base, true);
     const p = await visit(chromium.browser, peer.base, false);
+    const g = await visit(chromium.browser, server.base, true);
     if (i === 0) {
       firstGame = g;
       firstPeer = p;

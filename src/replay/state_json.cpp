@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -404,10 +405,6 @@ ordered_json WritePool(const Pool<Record, N>& pool, const GameState& state) {
 }
 
 bool ReadState(const json& fields, GameState& state, std::string& error) {
-  if (!fields.is_object()) {
-    error = "expected a JSON object of state fields, got " + Describe(fields);
-    return false;
-  }
   for (const auto& item : fields.items()) {
     // Named references rather than a structured binding: clang 14, which
     // builds the fuzzers, cannot capture a binding in the lambda below.
@@ -434,22 +431,79 @@ bool ReadState(const json& fields, GameState& state, std::string& error) {
   return true;
 }
 
-}  // namespace
-
-bool ApplyState(const json& fields, GameState& state, std::string& error) {
-  // Fields are written as they are read, so the work happens on a copy that
-  // replaces the state only once every field has been accepted.
-  auto scratch = std::make_unique<GameState>(state);
-  if (!ReadState(fields, *scratch, error)) return false;
-  state = *scratch;
-  return true;
-}
-
+// Every field in the order of game_state.h, each pool listing its slots in use.
 ordered_json DumpState(const GameState& state) {
   ordered_json out = ordered_json::object();
   WriteFields<GameState>(kStateFields, state, out);
   ForEachPool([&](const auto& pool) { out[pool.name] = WritePool(pool, state); });
   return out;
+}
+
+// The parser's first complaint about text it refused, without the
+// exception's prefix. The page is built without exceptions, so the text is
+// parsed once more by a reader that keeps nothing but that complaint.
+class ParseProblem final : public nlohmann::json_sax<json> {
+ public:
+  explicit ParseProblem(std::string_view text) {
+    json::sax_parse(text.begin(), text.end(), this);
+  }
+  const std::string& Message() const { return message_; }
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const json::exception& e) override {
+    message_ = e.what();
+    const std::size_t prefixEnd = message_.find("] ");
+    if (prefixEnd != std::string::npos) message_.erase(0, prefixEnd + 2);
+    return false;
+  }
+
+ private:
+  std::string message_;
+};
+
+}  // namespace
+
+struct StateFields::Object {
+  json fields;
+};
+
+bool StateFields::Read(std::string_view text, std::string& error) {
+  // Parsed without exceptions: text that does not parse comes back discarded.
+  auto read = std::make_shared<Object>();
+  read->fields = json::parse(text.begin(), text.end(), nullptr, false);
+  if (read->fields.is_discarded()) {
+    error = "malformed JSON: " + ParseProblem(text).Message();
+    return false;
+  }
+  if (!read->fields.is_object()) {
+    error = "expected a JSON object of state fields, got " + Describe(read->fields);
+    return false;
+  }
+  object_ = std::move(read);
+  return true;
+}
+
+bool StateFields::Empty() const { return object_ == nullptr || object_->fields.empty(); }
+
+bool ApplyState(const StateFields& fields, GameState& state, std::string& error) {
+  if (fields.Empty()) return true;
+  // Fields are written as they are read, so the work happens on a copy that
+  // replaces the state only once every field has been accepted.
+  auto scratch = std::make_unique<GameState>(state);
+  if (!ReadState(fields.object_->fields, *scratch, error)) return false;
+  state = *scratch;
+  return true;
 }
 
 std::string StateText(const GameState& state) {
@@ -481,4 +535,3 @@ std::string StateText(const GameState& state) {
   text += "\n}\n";
   return text;
 }
-

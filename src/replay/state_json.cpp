@@ -439,37 +439,21 @@ ordered_json DumpState(const GameState& state) {
   return out;
 }
 
-// The parser's first complaint about text it refused, without the
-// exception's prefix. The page is built without exceptions, so the text is
-// parsed once more by a reader that keeps nothing but that complaint.
-class ParseProblem final : public nlohmann::json_sax<json> {
+// The library's own document builder, keeping the parser's first complaint
+// (without the exception's prefix) where it would otherwise throw it: the page
+// is built without exceptions, and one pass both builds and explains.
+class DocumentReader : public nlohmann::detail::json_sax_dom_parser<json> {
  public:
-  explicit ParseProblem(std::string_view text) {
-    json::sax_parse(text.begin(), text.end(), this);
-  }
-  const std::string& Message() const { return message_; }
-
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const json::exception& e) override {
-    message_ = e.what();
-    const std::size_t prefixEnd = message_.find("] ");
-    if (prefixEnd != std::string::npos) message_.erase(0, prefixEnd + 2);
+  explicit DocumentReader(json& document)
+      : json_sax_dom_parser(document, /*allow_exceptions_=*/false) {}
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    problem = e.what();
+    const std::size_t prefixEnd = problem.find("] ");
+    if (prefixEnd != std::string::npos) problem.erase(0, prefixEnd + 2);
     return false;
   }
-
- private:
-  std::string message_;
+  std::string problem;
 };
 
 }  // namespace
@@ -479,11 +463,10 @@ struct StateFields::Object {
 };
 
 bool StateFields::Read(std::string_view text, std::string& error) {
-  // Parsed without exceptions: text that does not parse comes back discarded.
   auto read = std::make_shared<Object>();
-  read->fields = json::parse(text.begin(), text.end(), nullptr, false);
-  if (read->fields.is_discarded()) {
-    error = "malformed JSON: " + ParseProblem(text).Message();
+  DocumentReader reader(read->fields);
+  if (!json::sax_parse(text.begin(), text.end(), &reader)) {
+    error = "malformed JSON: " + reader.problem;
     return false;
   }
   if (!read->fields.is_object()) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -44,18 +45,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  nlohmann::json fields;
-  try {
-    fields = nlohmann::json::parse(data, data + size);
-  } catch (const nlohmann::json::exception& e) {
-    fuzz::Check(*e.what() != '\0', "a parse error without a message");
+  StateFields fields;
+  std::string error;
+  if (!fields.Read(std::string_view(reinterpret_cast<const char*>(data), size), error)) {
+    fuzz::Check(!error.empty() && fields.Empty(), "a text refused without a message, or kept");
     return 0;
   }
 
   sim::Session session(1);
   GameState& state = session.State();
   const std::string start = StateText(state);
-  std::string error;
   if (!ApplyState(fields, state, error)) {
     fuzz::Check(!error.empty(), "a refused state without a message");
     fuzz::Check(StateText(state) == start, "a refused state changed the state");
@@ -65,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string dumped = StateText(state);
   auto copy = std::make_unique<GameState>();
   InitGameState(*copy);
-  fuzz::Check(ApplyState(nlohmann::json::parse(dumped), *copy, error),
+  StateFields reread;
+  fuzz::Check(reread.Read(dumped, error) && ApplyState(reread, *copy, error),
               ("a dump was refused as a state: " + error).c_str());
   fuzz::Check(StateText(*copy) == dumped, "a dump did not reproduce the state");
 

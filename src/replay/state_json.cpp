@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -404,10 +405,6 @@ ordered_json WritePool(const Pool<Record, N>& pool, const GameState& state) {
 }
 
 bool ReadState(const json& fields, GameState& state, std::string& error) {
-  if (!fields.is_object()) {
-    error = "expected a JSON object of state fields, got " + Describe(fields);
-    return false;
-  }
   for (const auto& item : fields.items()) {
     // Named references rather than a structured binding: clang 14, which
     // builds the fuzzers, cannot capture a binding in the lambda below.
@@ -434,22 +431,62 @@ bool ReadState(const json& fields, GameState& state, std::string& error) {
   return true;
 }
 
-}  // namespace
-
-bool ApplyState(const json& fields, GameState& state, std::string& error) {
-  // Fields are written as they are read, so the work happens on a copy that
-  // replaces the state only once every field has been accepted.
-  auto scratch = std::make_unique<GameState>(state);
-  if (!ReadState(fields, *scratch, error)) return false;
-  state = *scratch;
-  return true;
-}
-
+// Every field in the order of game_state.h, each pool listing its slots in use.
 ordered_json DumpState(const GameState& state) {
   ordered_json out = ordered_json::object();
   WriteFields<GameState>(kStateFields, state, out);
   ForEachPool([&](const auto& pool) { out[pool.name] = WritePool(pool, state); });
   return out;
+}
+
+// The library's own document builder, keeping the parser's first complaint
+// (without the exception's prefix) where it would otherwise throw it: the page
+// is built without exceptions, and one pass both builds and explains.
+class DocumentReader : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit DocumentReader(json& document)
+      : json_sax_dom_parser(document, /*allow_exceptions_=*/false) {}
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    problem = e.what();
+    const std::size_t prefixEnd = problem.find("] ");
+    if (prefixEnd != std::string::npos) problem.erase(0, prefixEnd + 2);
+    return false;
+  }
+  std::string problem;
+};
+
+}  // namespace
+
+struct StateFields::Object {
+  json fields;
+};
+
+bool StateFields::Read(std::string_view text, std::string& error) {
+  auto read = std::make_shared<Object>();
+  DocumentReader reader(read->fields);
+  if (!json::sax_parse(text.begin(), text.end(), &reader)) {
+    error = "malformed JSON: " + reader.problem;
+    return false;
+  }
+  if (!read->fields.is_object()) {
+    error = "expected a JSON object of state fields, got " + Describe(read->fields);
+    return false;
+  }
+  object_ = std::move(read);
+  return true;
+}
+
+bool StateFields::Empty() const { return object_ == nullptr || object_->fields.empty(); }
+
+bool ApplyState(const StateFields& fields, GameState& state, std::string& error) {
+  if (fields.Empty()) return true;
+  // Fields are written as they are read, so the work happens on a copy that
+  // replaces the state only once every field has been accepted.
+  auto scratch = std::make_unique<GameState>(state);
+  if (!ReadState(fields.object_->fields, *scratch, error)) return false;
+  state = *scratch;
+  return true;
 }
 
 std::string StateText(const GameState& state) {
@@ -481,4 +518,3 @@ std::string StateText(const GameState& state) {
   text += "\n}\n";
   return text;
 }
-

@@ -191,9 +191,11 @@ TEST(BoardPackage, HoldsTheServerItsManualUnitsAndExample) {
       "./usr/share/man/man1/corvanet-board.1.gz",
       "./lib/systemd/system/corvanet-board.service",
       "./lib/systemd/system/corvanet-board-work.service",
+      "./etc/default/corvanet-board-work",
       "./usr/share/doc/corvanet-board/copyright",
       "./usr/share/doc/corvanet-board/changelog.Debian.gz",
       "./usr/share/doc/corvanet-board/examples/nginx-corvanet-board.conf",
+      "./usr/share/lintian/overrides/corvanet-board",
   };
   EXPECT_EQ(FilesInPackage(CORVANET_BOARD_PACKAGE), expected);
   // Nothing of the board in the game's package, nor in the game's install.
@@ -240,6 +242,52 @@ TEST(BoardPackage, UnitsRunWhatThePackageInstalls) {
   EXPECT_EQ(UnitValues(serve, "StateDirectory"), std::vector<std::string>{"corvanet-board"});
   EXPECT_EQ(UnitValues(serve, "WorkingDirectory"), std::vector<std::string>{"/var/lib/corvanet-board"});
   EXPECT_NE(UnitValues(serve, "ExecStart")[0].find("sqlite:/var/lib/corvanet-board/"), std::string::npos);
+}
+
+// The work unit's settings come as a conffile, so dpkg keeps an
+// administrator's edits; root's alone, since it holds the database's
+// password; and every setting in it commented out, with its name shown.
+// Left as it comes, the unit's command, given the file as systemd gives it
+// (${NAME} is one argument, empty when unset), ends at once saying what is
+// wrong with --db rather than running or crashing.
+TEST(BoardPackage, WorkSettingsAreRootsConffileAndUnsetStopTheWorkers) {
+  const std::string name = "/etc/default/corvanet-board-work";
+  std::string listing;
+  ASSERT_EQ(Tool({"dpkg-deb", "-c", CORVANET_BOARD_PACKAGE}, listing), 0);
+  std::string entry;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > name.size() && line.ends_with(" ." + name)) entry = line;
+  }
+  EXPECT_EQ(entry.rfind("-rw------- root/root ", 0), 0u) << "in the package as\n" << listing;
+  std::string conffiles;
+  ASSERT_EQ(Tool({"dpkg-deb", "-I", CORVANET_BOARD_PACKAGE, "conffiles"}, conffiles), 0);
+  EXPECT_EQ(conffiles, name + "\n");
+
+  const std::string settings = ReadText(kBoardRoot + name);
+  std::istringstream settingLines(settings);
+  for (std::string line; std::getline(settingLines, line);) {
+    EXPECT_TRUE(line.empty() || line[0] == '#') << "set as it comes: " << line;
+  }
+  EXPECT_NE(settings.find("#CORVANET_BOARD_DB=postgresql://"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("#PGPASSWORD="), std::string::npos) << settings;
+
+  const std::string unit = ReadText(kBoardRoot + "/lib/systemd/system/corvanet-board-work.service");
+  EXPECT_EQ(UnitValues(unit, "EnvironmentFile"), std::vector<std::string>{name});
+  const std::vector<std::string> exec = UnitValues(unit, "ExecStart");
+  ASSERT_EQ(exec.size(), 1u);
+  std::string command = kBoardRoot + exec[0];
+  const std::string address = "${CORVANET_BOARD_DB}";
+  const std::size_t at = command.find(address);
+  ASSERT_NE(at, std::string::npos) << command;
+  command.replace(at, address.size(), "\"$CORVANET_BOARD_DB\"");
+  std::string said;
+  const std::string script =
+      "unset CORVANET_BOARD_DB; set -a; . '" + kBoardRoot + name + "'; exec " + command + " 2>&1";
+  const int code = Tool({"sh", "-c", script}, said);
+  EXPECT_EQ(code, 1) << said;
+  EXPECT_NE(said.find("--db: ''"), std::string::npos) << said;
+  EXPECT_NE(said.find("postgresql://"), std::string::npos) << said;
 }
 
 // What the maintainer scripts do, run for real against a scratch root: the

@@ -7,6 +7,7 @@
 //   web-reference-frame SEED FRAMES OUT_FILE [STATE]     (run where ./data is)
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/program.h"
@@ -34,9 +35,9 @@ int main(int argc, char** argv) {
   if (InitPlatform() != 0) return 1;
   StartUp(state, assets, seed);
   if (argc == 5) {
-    const nlohmann::json fields = nlohmann::json::parse(argv[4], nullptr, false);
+    StateFields fields;
     std::string error;
-    if (!fields.is_object() || !ApplyState(fields, state, error)) {
+    if (!fields.Read(argv[4], error) || !ApplyState(fields, state, error)) {
       std::fprintf(stderr, "bad state: %s\n", error.c_str());
       return 2;
     }

@@ -32,34 +32,20 @@ std::string Line(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-// The parser's message without its exception prefix.
-std::string ParseProblem(const nlohmann::json::exception& e) {
-  std::string message = e.what();
-  const std::size_t prefixEnd = message.find("] ");
-  if (prefixEnd != std::string::npos) message.erase(0, prefixEnd + 2);
-  return message;
-}
-
 bool LoadScript(const std::string& path, InputScript& script, std::string& error) {
   std::string text;
   if (!ReadWholeFile(path, text, error)) return false;
   return ParseInputScript(text, path == "-" ? "<stdin>" : path, script, error);
 }
 
-bool LoadState(const std::string& path, nlohmann::json& state, std::string& error) {
+bool LoadState(const std::string& path, StateFields& state, std::string& error) {
   std::string text;
   if (!ReadWholeFile(path, text, error)) return false;
-  try {
-    state = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    error = path + ": malformed JSON: " + ParseProblem(e);
-    return false;
-  }
   // Whether the fields are acceptable does not depend on the values already
   // in the state, so a scratch record settles it before anything runs.
   auto scratch = std::make_unique<GameState>();
   InitGameState(*scratch);
-  if (!ApplyState(state, *scratch, error)) {
+  if (!state.Read(text, error) || !ApplyState(state, *scratch, error)) {
     error = path + ": " + error;
     return false;
   }

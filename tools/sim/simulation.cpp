@@ -48,7 +48,7 @@ SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& on
   Session session(setup.seed);
   result.stateApplied = ApplyState(setup.state, session.State(), result.error);
   if (result.stateApplied) {
-    const bool keepReplays = setup.keepReplays && setup.state.empty();
+    const bool keepReplays = setup.keepReplays && setup.state.Empty();
     if (setup.key) session.SignReplays(*setup.key, setup.nonce);
     if (!session.Begin(setup.draws, keepReplays)) {
       result.loopEnded = true;

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "state/game_state.h"
 #include "replay/input_script.h"
 #include "replay/signing.h"
+#include "replay/state_json.h"
 
 namespace sim {
 
@@ -73,7 +73,7 @@ struct SimulationSetup {
   std::uint32_t seed = 1;
   InputScript script;
   std::int64_t frames = 0;  // run exactly this many unless the loop ends first
-  nlohmann::json state = nlohmann::json::object();  // fields for ApplyState
+  StateFields state;  // written after start-up by ApplyState
   bool draws = false;
   // Each game that ends is written to replays/ in the working folder, as the
   // program does. Never for a run from a --state: its replay could not be

@@ -88,11 +88,11 @@ void Begin() {
   session.Start(seeded ? static_cast<std::uint32_t>(seed) : signing ? DerivedSeed(key.publicKey, now) : now,
                 UsePagesSettings);
   // Test pages may start from fields set as the simulator's --state sets them.
-  if (char* fields = corvanet_page_text("state")) {
-    const nlohmann::json parsed = nlohmann::json::parse(fields, nullptr, false);
+  if (char* text = corvanet_page_text("state")) {
+    StateFields fields;
     std::string error;
-    if (parsed.is_object()) ApplyState(parsed, session.State(), error);
-    std::free(fields);
+    if (fields.Read(text, error)) ApplyState(fields, session.State(), error);
+    std::free(text);
   }
   stepper = MakeRefreshStepper(kTicksPerSecond);
   framesRun = 0;

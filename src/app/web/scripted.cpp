@@ -23,9 +23,9 @@ char* Copied(const std::string& text) {
 }
 
 // As the simulator's --state: the fields are written after start-up, before
-// the PumpMessages that precedes the first frame. Empty text writes nothing.
+// the PumpMessages that precedes the first frame.
 std::string Run(std::uint32_t seed, const InputScript& script, std::int64_t frames,
-                const nlohmann::json& fields) {
+                const StateFields& fields) {
   // Nothing of the run is seen or heard, so it goes as fast as the logic does.
   SetFrameOutput(FrameOutput::kSkipped);
   Session session;
@@ -61,11 +61,10 @@ char* corvanet_run_script(double seed, const char* text, double frames, const ch
   if (!ParseInputScript(text != nullptr ? text : "", "script", script, error)) {
     return Copied("error: " + error);
   }
-  nlohmann::json fields = nlohmann::json::object();
-  if (stateJson != nullptr && *stateJson != '\0') {
-    // Parsed without exceptions: bad text comes back as a discarded value.
-    fields = nlohmann::json::parse(stateJson, nullptr, false);
-    if (fields.is_discarded() || !fields.is_object()) return Copied("error: state: expected a JSON object");
+  // Empty text writes nothing.
+  StateFields fields;
+  if (stateJson != nullptr && *stateJson != '\0' && !fields.Read(stateJson, error)) {
+    return Copied("error: state: expected a JSON object");
   }
   const std::int64_t count = frames < 0 ? script.Length() : static_cast<std::int64_t>(frames);
   const std::string dump = Run(static_cast<std::uint32_t>(seed), script, count, fields);

@@ -25,6 +25,13 @@ namespace {
 
 using nlohmann::json;
 
+// The fields written into `state` as the simulator's --state writes them,
+// from the text of the object.
+bool ApplyJson(const json& fields, GameState& state, std::string& error) {
+  StateFields read;
+  return read.Read(fields.dump(), error) && ApplyState(read, state, error);
+}
+
 // A game in play with the angel at (320, 240) and one idle enemy far up on
 // the right, so that no wave arrives and the field never counts as cleared.
 json Playing() {
@@ -158,7 +165,7 @@ TEST_P(EdgeOfTheState, TakesWhatPlayReachesAndRefusesOneStepBeyond) {
   {
     sim::Session session(1);
     std::string error;
-    EXPECT_TRUE(ApplyState(bound.reached, session.State(), error)) << error;
+    EXPECT_TRUE(ApplyJson(bound.reached, session.State(), error)) << error;
     ASSERT_TRUE(session.Begin(true));
     std::vector<headless::Call> calls;
     FrameInput input;
@@ -168,7 +175,7 @@ TEST_P(EdgeOfTheState, TakesWhatPlayReachesAndRefusesOneStepBeyond) {
   sim::Session session(1);
   const std::string before = StateText(session.State());
   std::string error;
-  EXPECT_FALSE(ApplyState(bound.beyond, session.State(), error));
+  EXPECT_FALSE(ApplyJson(bound.beyond, session.State(), error));
   EXPECT_EQ(error.rfind(std::string(bound.named) + ":", 0), 0u) << error;
   EXPECT_NE(error.find("out of range"), std::string::npos) << error;
   EXPECT_EQ(StateText(session.State()), before);
@@ -193,7 +200,7 @@ class IntegerEdges : public ::testing::TestWithParam<EdgeCase> {
   // of both.
   std::vector<headless::Call> RunFrames(sim::Session& session, const json& state) {
     std::string error;
-    EXPECT_TRUE(ApplyState(state, session.State(), error)) << error;
+    EXPECT_TRUE(ApplyJson(state, session.State(), error)) << error;
     std::vector<headless::Call> all;
     if (!session.Begin(true)) return all;
     std::vector<headless::Call> calls;
@@ -229,7 +236,7 @@ TEST(HeartsAtTheTopOfInt, StopAtAThousand) {
   std::filesystem::current_path(work.path());
   sim::Session session(1);
   std::string error;
-  ASSERT_TRUE(ApplyState(With(Playing(), {{"lives", kMax}}), session.State(), error)) << error;
+  ASSERT_TRUE(ApplyJson(With(Playing(), {{"lives", kMax}}), session.State(), error)) << error;
   ASSERT_TRUE(session.Begin(true));
   std::vector<headless::Call> calls;
   ASSERT_TRUE(session.Frame({}, calls));

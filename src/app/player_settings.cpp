@@ -105,6 +105,47 @@ void UsePlayerSettings(const CommandLine& line) {
   }
 }
 
+bool ReadPlayerKeys(KeyLists& keys, std::string& problem) {
+  Settings settings = DefaultSettings();
+  bool usable = false;
+  if (settingsPath.empty()) {
+    problem = "there is no settings file";
+  } else {
+    // Problems with single entries were told at start; they keep their defaults here too.
+    std::vector<std::string> problems;
+    usable = ReadSettings(settingsPath, {IsKeyName, IsPadInputName}, settings, problems) !=
+             SettingsFile::kUnusable;
+    if (!usable) problem = problems.empty() ? settingsPath + ": cannot be read" : problems.front();
+  }
+  for (int c = 0; c < kControlCount; ++c) keys[c] = settings.keys[c];
+  return usable;
+}
+
+namespace {
+
+bool SetPlayerKeys(const KeyLists& before, const KeyLists& keys, std::string& problem) {
+  if (!SaveKeySettings(settingsPath, makeFolder, before, keys, problem)) return false;
+  for (int c = 0; c < kControlCount; ++c) Bind(BindKeys, kControlBits[c], keys[c]);
+  return true;
+}
+
+}  // namespace
+
+bool GivePlayerKey(Control control, const std::string& key, KeyGiven& given, std::string& problem) {
+  KeyLists before;
+  if (!ReadPlayerKeys(before, problem)) return false;
+  KeyLists keys;
+  for (int c = 0; c < kControlCount; ++c) keys[c] = before[c];
+  given = GiveKey(keys, control, key);
+  return SetPlayerKeys(before, keys, problem);
+}
+
+bool ResetPlayerKeys(std::string& problem) {
+  KeyLists before;
+  if (!ReadPlayerKeys(before, problem)) return false;
+  return SetPlayerKeys(before, DefaultSettings().keys, problem);
+}
+
 void KeepPlayerSettings() {
   const SoundLevels now = GetSoundLevels();
   if (now != lastSeen) {

@@ -35,3 +35,8 @@ bool GivePlayerKey(Control control, const std::string& key, KeyGiven& given, std
 
 // Every control back on its default keys, written and bound the same way.
 bool ResetPlayerKeys(std::string& problem);
+
+// The score board as the settings file and the command line (which wins)
+// name it, read without the platform. Problems in the file are told on
+// standard error only when `tell` (UsePlayerSettings tells them otherwise).
+BoardSettings PlayerBoard(const CommandLine& line, bool tell);

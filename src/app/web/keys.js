@@ -22,14 +22,13 @@
     return answer;
   };
   var label = function(control) { return control.replace(/-/g, ' '); };
+  // Short enough for the side column's row heads.
+  var rowLabel = function(control) { return control === 'quit-from-pause' ? 'quit (paused)' : control; };
   var keysOf = function(name) {
     var found = shown.controls.filter(function(c) { return c.name === name; })[0];
     return found && found.keys.length > 0 ? found.keys.join(', ') : 'no key';
   };
-  var say = function(text) {
-    status.textContent = text;
-    Module.corvanetKeysStatus = text;
-  };
+  var say = function(text) { status.textContent = text; };
 
   var show = function(answer) {
     shown = answer;
@@ -38,7 +37,7 @@
       var row = document.createElement('tr');
       var name = document.createElement('th');
       name.scope = 'row';
-      name.textContent = label(control.name);
+      name.textContent = rowLabel(control.name);
       var cell = document.createElement('td');
       var button = document.createElement('button');
       button.type = 'button';
@@ -69,6 +68,15 @@
     if (Module.canvas) Module.canvas.focus();
   };
 
+  var keep = function(control) { return 'Kept ' + keysOf(control) + ' for ' + label(control) + '.'; };
+  // Choosing stops, with nothing changed, when the player turns elsewhere.
+  var cancel = function() {
+    if (capturing === null) return;
+    var control = capturing.dataset.control;
+    stopCapturing();
+    say(keep(control));
+  };
+
   var changed = function(answer, what) {
     show(answer);
     if (!answer.saved) {
@@ -84,7 +92,7 @@
     var again = button === capturing;
     stopCapturing();
     if (again) {
-      done('Kept ' + keysOf(button.dataset.control) + ' for ' + label(button.dataset.control) + '.');
+      done(keep(button.dataset.control));
       return;
     }
     capturing = button;
@@ -109,7 +117,7 @@
     if (event.repeat) return;
     var control = capturing.dataset.control;
     if (event.code === 'Escape') {
-      done('Kept ' + keysOf(control) + ' for ' + label(control) + '.');
+      done(keep(control));
       return;
     }
     // Tab is the page's own: held, it runs a watched replay fast.
@@ -129,7 +137,10 @@
     }
     changed(answer, what);
   }, true);
-  window.addEventListener('blur', stopCapturing);
+  window.addEventListener('blur', cancel);
+  document.addEventListener('pointerdown', function(event) {
+    if (!form.contains(event.target)) cancel();
+  });
 
   // Once the game has read its settings; the scripted mode has none.
   var params = new URLSearchParams(window.location.search);

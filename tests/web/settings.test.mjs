@@ -118,8 +118,12 @@ async function choose(page, control, key) {
 }
 const writes = (page) => page.evaluate(() => corvanet.corvanetStorageWrites || 0);
 
-// What the game says of the entry it does not know is all it may say.
-const unexpected = (errors) => errors.filter((e) => !/^corvanet: settings\.toml:\d+: unknown setting keys\.jump /.test(e));
+// What the game says of the entry it does not know is all it may say, but
+// for Emscripten's note when the test's own write to storage overlaps the
+// page's.
+const unexpected = (errors) => errors.filter((e) => (
+  !/^corvanet: settings\.toml:\d+: unknown setting keys\.jump /.test(e) &&
+  !/^warning: \d+ FS\.syncfs operations in flight at once/.test(e)));
 const mine = '# my keys\n[audio]\nmusic = 70 # quiet\n\n[keys]\nup = ["Up", "Keypad 8"]\njump = ["W"]\n';
 
 test('a key chosen in the form steers at once, is written into settings.toml and kept for the next visit', async () => {
@@ -194,6 +198,40 @@ test('Escape while choosing keeps the old key and does not stop the game; the de
   assert.equal(await scene(page), 0, 'Space no longer shoots');
   await tap(page, 'KeyZ');
   await page.waitForFunction(() => JSON.parse(corvanet.stateText()).scene === 1, { timeout: 5000 });
+  assert.deepEqual(unexpected(errors), []);
+  await page.close();
+});
+
+test('a key held while the keys go back to the defaults does not stay held once let go', async () => {
+  const { page, errors } = await openPage(chromium.browser, `${server.base}?seed=4`, formReady);
+  await startWith(page, '[keys]\nup = ["W"]\n');
+  const upHeld = () => page.evaluate(() => JSON.parse(corvanet.stateText()).upHeld);
+  await page.keyboard.down('KeyW');
+  await page.waitForFunction(() => JSON.parse(corvanet.stateText()).upHeld === 1, { timeout: 5000 });
+  // W is no longer up's once the defaults are back; its release must still let up go.
+  await page.click('#keys-defaults');
+  await page.keyboard.up('KeyW');
+  await sleep(300);
+  assert.equal(await upHeld(), 0);
+  await page.keyboard.down('ArrowUp');
+  await page.waitForFunction(() => JSON.parse(corvanet.stateText()).upHeld === 1, { timeout: 5000 });
+  await page.keyboard.up('ArrowUp');
+  await page.waitForFunction(() => JSON.parse(corvanet.stateText()).upHeld === 0, { timeout: 5000 });
+  assert.deepEqual(unexpected(errors), []);
+  await page.close();
+});
+
+test('a key pressed is named as the settings file names it', async () => {
+  const { page, errors } = await openPage(chromium.browser, `${server.base}?seed=4`, formReady);
+  const names = await page.evaluate(() => Object.fromEntries(
+    ['KeyA', 'Digit5', 'Numpad7', 'F1', 'F12', 'ArrowLeft', 'Space', 'ShiftRight', 'NumpadEnter', 'Backslash',
+     'Quote', 'Key1', 'F13', 'F0', 'IntlBackslash', 'Numpad'].map((code) => (
+      [code, corvanet.ccall('corvanet_key_name', 'string', ['string'], [code])]))));
+  assert.deepEqual(names, {
+    KeyA: 'A', Digit5: '5', Numpad7: 'Keypad 7', F1: 'F1', F12: 'F12', ArrowLeft: 'Left', Space: 'Space',
+    ShiftRight: 'Right Shift', NumpadEnter: 'Keypad Enter', Backslash: '\\', Quote: "'",
+    Key1: '', F13: '', F0: '', IntlBackslash: '', Numpad: '',
+  });
   assert.deepEqual(unexpected(errors), []);
   await page.close();
 });

@@ -284,6 +284,10 @@ var CorvanetLibrary = {
   corvanet_input_unbind_keys: function(bit) {
     var table = CorvanetWeb.keyTable;
     for (var code in table) table[code] &= ~bit;
+    // A key held while the keys are rebound in play (the page's form) may
+    // no longer be this bit's by its release, which would then never clear
+    // it; a key that keeps the bit sets it again with its next repeat.
+    CorvanetWeb.keyBits &= ~bit;
   },
 
   corvanet_input_bind_key__deps: ['$CorvanetWeb'],

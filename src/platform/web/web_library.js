@@ -18,6 +18,9 @@ var CorvanetLibrary = {
     // counts once, as on the desktop.
     tappedBits: 0,
     escapeTapped: false,
+    // The bits each key held down set when it went down: its release clears
+    // those even when the keys were rebound meanwhile (the page's key form).
+    heldBits: {},
     listening: false,
     // What the page's tests look at: the effects started, in order, and the tune.
     log: { effects: [], tune: null },
@@ -63,6 +66,7 @@ var CorvanetLibrary = {
         if (bit === undefined) return;
         event.preventDefault();
         CorvanetWeb.keyBits |= bit;
+        CorvanetWeb.heldBits[event.code] = bit;
         CorvanetWeb.tappedBits |= bit;
         if (event.code === 'Escape') {
           CorvanetWeb.escape = true;
@@ -72,9 +76,11 @@ var CorvanetLibrary = {
       window.addEventListener('keyup', function(event) {
         if (event.code === 'Tab') CorvanetWeb.tab = false;
         var bit = table[event.code];
-        if (bit === undefined) return;
+        var held = CorvanetWeb.heldBits[event.code];
+        delete CorvanetWeb.heldBits[event.code];
+        if (bit === undefined && held === undefined) return;
         event.preventDefault();
-        CorvanetWeb.keyBits &= ~bit;
+        CorvanetWeb.keyBits &= ~((bit || 0) | (held || 0));
         if (event.code === 'Escape') CorvanetWeb.escape = false;
       });
       window.addEventListener('pointerdown', function() { CorvanetWeb.unlockAudio(); });
@@ -82,6 +88,7 @@ var CorvanetLibrary = {
       // release, so nothing counts as held once the page loses the keyboard.
       window.addEventListener('blur', function() {
         CorvanetWeb.keyBits = 0;
+        CorvanetWeb.heldBits = {};
         CorvanetWeb.escape = false;
         CorvanetWeb.tab = false;
         CorvanetWeb.tappedBits = 0;
@@ -284,10 +291,6 @@ var CorvanetLibrary = {
   corvanet_input_unbind_keys: function(bit) {
     var table = CorvanetWeb.keyTable;
     for (var code in table) table[code] &= ~bit;
-    // A key held while the keys are rebound in play (the page's form) may
-    // no longer be this bit's by its release, which would then never clear
-    // it; a key that keeps the bit sets it again with its next repeat.
-    CorvanetWeb.keyBits &= ~bit;
   },
 
   corvanet_input_bind_key__deps: ['$CorvanetWeb'],

@@ -51,6 +51,13 @@ void Save() {
   }
 }
 
+// Writes the keys changed from `before` and binds them all.
+bool SetPlayerKeys(const KeyLists& before, const KeyLists& keys, std::string& problem) {
+  if (!SaveKeySettings(settingsPath, makeFolder, before, keys, problem)) return false;
+  for (int c = 0; c < kControlCount; ++c) Bind(BindKeys, kControlBits[c], keys[c]);
+  return true;
+}
+
 // The file the command line names, else the player's own settings.toml;
 // empty without a home folder.
 std::string SettingsPath(const CommandLine& line, bool& own) {
@@ -120,16 +127,6 @@ bool ReadPlayerKeys(KeyLists& keys, std::string& problem) {
   for (int c = 0; c < kControlCount; ++c) keys[c] = settings.keys[c];
   return usable;
 }
-
-namespace {
-
-bool SetPlayerKeys(const KeyLists& before, const KeyLists& keys, std::string& problem) {
-  if (!SaveKeySettings(settingsPath, makeFolder, before, keys, problem)) return false;
-  for (int c = 0; c < kControlCount; ++c) Bind(BindKeys, kControlBits[c], keys[c]);
-  return true;
-}
-
-}  // namespace
 
 bool GivePlayerKey(Control control, const std::string& key, KeyGiven& given, std::string& problem) {
   KeyLists before;

@@ -1,7 +1,8 @@
 // The player's settings: sound levels, their own keys and controller buttons,
 // and how the window opens. They live in a TOML file of the player's, are read
 // once before the window opens and written back only when the player changes
-// the sound in the game, or their keys on the page. None of them touches the game's rules.
+// the sound in the game or their keys on the page. None of them touches the
+// game's rules.
 #pragma once
 
 #include <string>

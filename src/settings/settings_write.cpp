@@ -1,6 +1,6 @@
-// Writing the sound levels back: only the entries that changed are edited, in
-// place in the file's own text, so the player's comments, layout and every
-// other entry stay exactly as they wrote them.
+// Writing the sound levels and the keys back: only the entries that changed
+// are edited, in place in the file's own text, so the player's comments,
+// layout and every other entry stay exactly as they wrote them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +50,12 @@ struct Changes {
   const char* section;
   std::vector<std::string> names;
   toml::array values;
+
+  template <typename Value>
+  void Add(std::string name, Value&& value) {
+    names.push_back(std::move(name));
+    values.push_back(std::forward<Value>(value));
+  }
 };
 
 std::string Quoted(const std::string& text) {
@@ -215,18 +221,9 @@ bool Save(const std::string& path, bool makeFolder, const Changes& changes, cons
 bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundLevels& before,
                        const SoundLevels& now, std::string& problem) {
   Changes changes{"audio", {}, {}};
-  if (now.music != before.music) {
-    changes.names.emplace_back("music");
-    changes.values.push_back(std::int64_t{now.music});
-  }
-  if (now.effects != before.effects) {
-    changes.names.emplace_back("effects");
-    changes.values.push_back(std::int64_t{now.effects});
-  }
-  if (now.mute != before.mute) {
-    changes.names.emplace_back("mute");
-    changes.values.push_back(now.mute);
-  }
+  if (now.music != before.music) changes.Add("music", std::int64_t{now.music});
+  if (now.effects != before.effects) changes.Add("effects", std::int64_t{now.effects});
+  if (now.mute != before.mute) changes.Add("mute", now.mute);
   return Save(path, makeFolder, changes, "the sound settings", problem);
 }
 
@@ -237,8 +234,7 @@ bool SaveKeySettings(const std::string& path, bool makeFolder, const KeyLists& b
     if (now[c] == before[c]) continue;
     toml::array names;
     for (const std::string& name : now[c]) names.push_back(name);
-    changes.names.emplace_back(ControlName(static_cast<Control>(c)));
-    changes.values.push_back(std::move(names));
+    changes.Add(ControlName(static_cast<Control>(c)), std::move(names));
   }
   return Save(path, makeFolder, changes, "the keys", problem);
 }

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 
 #include <toml++/toml.h>
 
 #include "settings/settings.h"
+#include "settings/settings_text.h"
 #include "storage/replace_file.h"
 #include "storage/user_folders.h"
 
@@ -124,11 +124,10 @@ bool Rewrite(const std::string& path, const std::string& text, const toml::table
   for (std::size_t i = 0; i < changes.names.size(); ++i) {
     section->insert_or_assign(changes.names[i], *changes.values.get(i));
   }
-  try {
-    return toml::parse(out, std::string_view(path)) == expected;
-  } catch (const toml::parse_error&) {
-    return false;
-  }
+  toml::table written;
+  toml::source_index faultLine = 0;
+  std::string fault;
+  return ParseSettingsText(out, path, written, faultLine, fault) && written == expected;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -195,11 +194,10 @@ bool Save(const std::string& path, bool makeFolder, const Changes& changes, cons
   }
 
   toml::table old;
-  try {
-    old = toml::parse(text, std::string_view(path));
-  } catch (const toml::parse_error& error) {
-    problem = path + ":" + std::to_string(error.source().begin.line) +
-              ": not valid TOML, so it is left as it is" + notSaved;
+  toml::source_index faultLine = 0;
+  std::string fault;
+  if (!ParseSettingsText(text, path, old, faultLine, fault)) {
+    problem = path + ":" + std::to_string(faultLine) + ": not valid TOML, so it is left as it is" + notSaved;
     return false;
   }
   std::string rewritten;

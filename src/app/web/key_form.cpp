@@ -23,7 +23,8 @@ char* Answer(const KeyLists& keys, const std::string& problem, nlohmann::json ex
   }
   extra["controls"] = std::move(controls);
   extra["problem"] = problem.empty() ? nlohmann::json() : nlohmann::json(problem);
-  const std::string text = extra.dump();
+  // A damaged file's bytes may reach the problem's text: bad UTF-8 is replaced, not thrown over.
+  const std::string text = extra.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
   return out;

@@ -129,6 +129,10 @@ bool ReadPlayerKeys(KeyLists& keys, std::string& problem) {
 }
 
 bool GivePlayerKey(Control control, const std::string& key, KeyGiven& given, std::string& problem) {
+  if (!IsKeyName(key.c_str())) {
+    problem = "no key is called '" + key + "'";
+    return false;
+  }
   KeyLists before;
   if (!ReadPlayerKeys(before, problem)) return false;
   KeyLists keys;

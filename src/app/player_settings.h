@@ -30,7 +30,7 @@ bool ReadPlayerKeys(KeyLists& keys, std::string& problem);
 // writes that to the settings file (as SaveKeySettings does) and binds it at
 // once: keys only map to pad bits, so the game's rules and state are
 // untouched. False, with nothing written or bound, when the file cannot be
-// written.
+// written or the platform knows no key called `key`.
 bool GivePlayerKey(Control control, const std::string& key, KeyGiven& given, std::string& problem);
 
 // Every control back on its default keys, written and bound the same way.

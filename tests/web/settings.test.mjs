@@ -116,6 +116,13 @@ async function choose(page, control, key) {
   assert.equal(await page.evaluate(() => corvanet.corvanetKeysCapturing), control);
   await tap(page, key);
 }
+// What the form would be answered, asked without a key pressed.
+const rebindDirectly = (page, control, key) => page.evaluate((c, k) => {
+  const text = corvanet.ccall('corvanet_rebind_key', 'number', ['string', 'string'], [c, k]);
+  const parsed = JSON.parse(corvanet.UTF8ToString(text));
+  corvanet._free(text);
+  return parsed;
+}, control, key);
 const writes = (page) => page.evaluate(() => corvanet.corvanetStorageWrites || 0);
 
 // What the game says of the entry it does not know is all it may say, but
@@ -141,7 +148,7 @@ test('a key chosen in the form steers at once, is written into settings.toml and
   assert.match(await formStatus(page), /pause: Z\. Z was shot's; shot takes X in its place\. Works now/);
   await sleep(300);
   assert.equal(await scene(page), 0, 'the key pressed for the form steered nothing');
-  assert.equal(await page.evaluate(() => corvanet.FS.readFile('/save/settings.toml', { encoding: 'utf8' })),
+  assert.equal(await settingsText(page),
                '# my keys\n[audio]\nmusic = 70 # quiet\n\n[keys]\nshot = ["X"]\npause = ["Z"]\n' +
                'up = ["Up", "Keypad 8"]\njump = ["W"]\n', 'only the two controls written, the rest as it was');
 
@@ -178,7 +185,7 @@ test('Escape while choosing keeps the old key and does not stop the game; the de
   assert.equal(await page.evaluate(() => corvanet.corvanetKeysCapturing), null);
   await sleep(300);
   assert.equal(await page.evaluate(() => document.getElementById('stopped').hidden), true, 'the game plays on');
-  assert.equal(await page.evaluate(() => corvanet.FS.readFile('/save/settings.toml', { encoding: 'utf8' })),
+  assert.equal(await settingsText(page),
                '[keys]\nshot = "Space"\nup = ["W"] # mine\n', 'nothing written');
 
   // A key the page cannot name is refused, and the form keeps waiting.
@@ -190,7 +197,7 @@ test('Escape while choosing keeps the old key and does not stop the game; the de
 
   await page.click('#keys-defaults');
   assert.equal(await formStatus(page), 'Every control is back on its default keys. Works now, and is kept for your next visit.');
-  assert.equal(await page.evaluate(() => corvanet.FS.readFile('/save/settings.toml', { encoding: 'utf8' })),
+  assert.equal(await settingsText(page),
                '[keys]\nshot = ["Z"]\nup = ["Up", "Keypad 8"] # mine\n');
   assert.deepEqual((await shownKeys(page)).shot, 'Z');
   await tap(page, 'Space');
@@ -221,7 +228,7 @@ test('a key held while the keys go back to the defaults does not stay held once 
   await page.close();
 });
 
-test('a key pressed is named as the settings file names it', async () => {
+test('a key pressed is named as the settings file names it, and only a key so named is written', async () => {
   const { page, errors } = await openPage(chromium.browser, `${server.base}?seed=4`, formReady);
   const names = await page.evaluate(() => Object.fromEntries(
     ['KeyA', 'Digit5', 'Numpad7', 'F1', 'F12', 'ArrowLeft', 'Space', 'ShiftRight', 'NumpadEnter', 'Backslash',
@@ -232,6 +239,11 @@ test('a key pressed is named as the settings file names it', async () => {
     ShiftRight: 'Right Shift', NumpadEnter: 'Keypad Enter', Backslash: '\\', Quote: "'",
     Key1: '', F13: '', F0: '', IntlBackslash: '', Numpad: '',
   });
+  // Nor is a name the page has no key for ever written.
+  const before = await settingsText(page);
+  const answer = await rebindDirectly(page, 'shot', 'Spcae');
+  assert.deepEqual([answer.saved, answer.problem], [false, "no key is called 'Spcae'"]);
+  assert.equal(await settingsText(page), before);
   assert.deepEqual(unexpected(errors), []);
   await page.close();
 });
@@ -244,12 +256,7 @@ test('a settings.toml that is not TOML is left as it is, and the form says why',
   assert.equal((await shownKeys(page)).shot, 'Z', 'the defaults are what play');
   assert.ok(await page.$$eval('#keys-rows button, #keys-defaults', (buttons) => buttons.every((b) => b.disabled)));
   // The game's own writer refuses it too, were it asked.
-  const answer = await page.evaluate(() => {
-    const text = corvanet.ccall('corvanet_rebind_key', 'number', ['string', 'string'], ['shot', 'Space']);
-    const parsed = JSON.parse(corvanet.UTF8ToString(text));
-    corvanet._free(text);
-    return parsed;
-  });
+  const answer = await rebindDirectly(page, 'shot', 'Space');
   assert.equal(answer.saved, false);
   assert.match(answer.problem, /not valid TOML/);
   // Nor do the sound keys' levels, once they have settled, overwrite it.
@@ -258,7 +265,7 @@ test('a settings.toml that is not TOML is left as it is, and the form says why',
   for (let i = 0; i < 100 && !errors.some((e) => /the sound settings are not saved/.test(e)); ++i) await sleep(100);
   assert.ok(errors.some((e) => /settings\.toml:1: not valid TOML, so it is left as it is; the sound settings are not saved/.test(e)),
             errors.join('\n'));
-  assert.equal(await page.evaluate(() => corvanet.FS.readFile('/save/settings.toml', { encoding: 'utf8' })), damaged);
+  assert.equal(await settingsText(page), damaged);
   assert.deepEqual(unexpected(errors).filter((e) => !/not valid TOML/.test(e)), []);
   await page.close();
 });

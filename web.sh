@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game in a browser. Installs what is missing, then builds the page into
-# build-web/ (index.html, board.js, title.png, corvanet.js, corvanet.wasm with
-# the pictures in it, and data/ with what the page fetches after its first
-# frame: sound effects and tunes).
+# build-web/ (index.html, board.js, keys.js, title.png, corvanet.js,
+# corvanet.wasm with the pictures in it, and data/ with what the page fetches
+# after its first frame: sound effects and tunes).
 #
 #   ./web.sh          build
 #   ./web.sh serve    build, then serve build-web/ on http://localhost:8018/
@@ -51,10 +51,11 @@ DEFLATE
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)"
 built=$out/build/src/app/web
-cp "$built/corvanet.js" "$built/corvanet.wasm" src/app/web/index.html src/app/web/board.js src/app/web/title.png "$out/"
+cp "$built/corvanet.js" "$built/corvanet.wasm" src/app/web/index.html src/app/web/board.js src/app/web/title.png \
+  src/app/web/keys.js "$out/"
 
-weight=$(cat "$out/index.html" "$out/board.js" "$out/title.png" "$out/corvanet.js" "$out/corvanet.wasm" | wc -c)
-echo "Page weight: $weight bytes (index.html, board.js, title.png, corvanet.js, corvanet.wasm)"
+weight=$(cat "$out/index.html" "$out/board.js" "$out/title.png" "$out/corvanet.js" "$out/corvanet.wasm" "$out/keys.js" | wc -c)
+echo "Page weight: $weight bytes (index.html, board.js, title.png, corvanet.js, corvanet.wasm, keys.js)"
 echo "Tunes, fetched after the first frame: $(cat "$out"/data/*.ogg | wc -c) bytes"
 
 if [[ "${1:-}" == "serve" ]]; then

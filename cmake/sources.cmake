@@ -56,7 +56,8 @@ set(CORVANET_PAGE_SOURCES
   ${CORVANET_ROOT}/src/app/web/main.cpp
   ${CORVANET_ROOT}/src/app/web/scripted.cpp
   ${CORVANET_ROOT}/src/app/web/page_signing.cpp
-  ${CORVANET_ROOT}/src/app/web/blake2b.cpp)
+  ${CORVANET_ROOT}/src/app/web/blake2b.cpp
+  ${CORVANET_ROOT}/src/app/web/key_form.cpp)
 set(CORVANET_PAGE_LIBRARIES
   ${CORVANET_ROOT}/src/platform/web/web_library.js
   ${CORVANET_ROOT}/src/app/web/page_library.js)

@@ -51,6 +51,13 @@ void Save() {
   }
 }
 
+// Writes the keys changed from `before` and binds them all.
+bool SetPlayerKeys(const KeyLists& before, const KeyLists& keys, std::string& problem) {
+  if (!SaveKeySettings(settingsPath, makeFolder, before, keys, problem)) return false;
+  for (int c = 0; c < kControlCount; ++c) Bind(BindKeys, kControlBits[c], keys[c]);
+  return true;
+}
+
 // The file the command line names, else the player's own settings.toml;
 // empty without a home folder.
 std::string SettingsPath(const CommandLine& line, bool& own) {
@@ -103,6 +110,41 @@ void UsePlayerSettings(const CommandLine& line) {
     Bind(BindKeys, kControlBits[c], settings.keys[c]);
     Bind(BindPadInputs, kControlBits[c], settings.pad[c]);
   }
+}
+
+bool ReadPlayerKeys(KeyLists& keys, std::string& problem) {
+  Settings settings = DefaultSettings();
+  bool usable = false;
+  if (settingsPath.empty()) {
+    problem = "there is no settings file";
+  } else {
+    // Problems with single entries were told at start; they keep their defaults here too.
+    std::vector<std::string> problems;
+    usable = ReadSettings(settingsPath, {IsKeyName, IsPadInputName}, settings, problems) !=
+             SettingsFile::kUnusable;
+    if (!usable) problem = problems.empty() ? settingsPath + ": cannot be read" : problems.front();
+  }
+  for (int c = 0; c < kControlCount; ++c) keys[c] = settings.keys[c];
+  return usable;
+}
+
+bool GivePlayerKey(Control control, const std::string& key, KeyGiven& given, std::string& problem) {
+  if (!IsKeyName(key.c_str())) {
+    problem = "no key is called '" + key + "'";
+    return false;
+  }
+  KeyLists before;
+  if (!ReadPlayerKeys(before, problem)) return false;
+  KeyLists keys;
+  for (int c = 0; c < kControlCount; ++c) keys[c] = before[c];
+  given = GiveKey(keys, control, key);
+  return SetPlayerKeys(before, keys, problem);
+}
+
+bool ResetPlayerKeys(std::string& problem) {
+  KeyLists before;
+  if (!ReadPlayerKeys(before, problem)) return false;
+  return SetPlayerKeys(before, DefaultSettings().keys, problem);
 }
 
 void KeepPlayerSettings() {

@@ -1,3 +1,5 @@
+#include <strings.h>
+
 #include "settings/settings.h"
 
 namespace {
@@ -32,4 +34,23 @@ Settings DefaultSettings() {
     settings.pad[c].assign(kControls[c].pad.begin(), kControls[c].pad.end());
   }
   return settings;
+}
+
+KeyGiven GiveKey(KeyLists& keys, Control control, const std::string& key) {
+  const auto same = [&](const std::string& name) { return strcasecmp(name.c_str(), key.c_str()) == 0; };
+  const int to = static_cast<int>(control);
+  std::vector<std::string> others = keys[to];  // what a control left without a key takes
+  std::erase_if(others, same);
+  KeyGiven given;
+  for (int c = 0; c < kControlCount; ++c) {
+    std::vector<std::string> names = keys[c];
+    if (c == to || std::erase_if(names, same) == 0) continue;
+    const bool emptied = names.empty();
+    // Two controls that shared their one key keep sharing it.
+    if (emptied && others.empty()) continue;
+    keys[c] = emptied ? others : names;
+    if (given.takenFrom < 0) given = {c, emptied};
+  }
+  keys[to] = {key};
+  return given;
 }

@@ -1,7 +1,8 @@
 // The player's settings: sound levels, their own keys and controller buttons,
 // and how the window opens. They live in a TOML file of the player's, are read
 // once before the window opens and written back only when the player changes
-// the sound in the game. None of them touches the game's rules.
+// the sound in the game or their keys on the page. None of them touches the
+// game's rules.
 #pragma once
 
 #include <string>
@@ -16,6 +17,20 @@ constexpr int kControlCount = 7;
 
 // Each control's name in the file ("quit-from-pause" and so on).
 const char* ControlName(Control control);
+
+// Per control, names of keys or of controller inputs.
+using KeyLists = std::vector<std::string>[kControlCount];
+
+// What giving a key to a control did to the other controls.
+struct KeyGiven {
+  int takenFrom = -1;    // the control that had the key too (the first, if several did), or -1
+  bool swapped = false;  // it had no other key and took the keys `control` had instead
+};
+
+// Makes `key` the one key of `control`. Any other control that had it (names
+// match in any case) loses it, and one left with no key at all takes the keys
+// `control` had, so that every control keeps a key.
+KeyGiven GiveKey(KeyLists& keys, Control control, const std::string& key);
 
 struct WindowSettings {
   bool fullscreen = false;
@@ -42,8 +57,8 @@ struct Settings {
   BoardSettings board;
   // Per control, the keys (by scan code name) and the controller inputs (by
   // button name, or a half of a stick such as "-lefty") that work it.
-  std::vector<std::string> keys[kControlCount];
-  std::vector<std::string> pad[kControlCount];
+  KeyLists keys;
+  KeyLists pad;
 };
 
 // The game as it plays without a settings file.
@@ -77,3 +92,8 @@ SettingsFile ReadSettings(const std::string& path, const NameChecks& names, Sett
 // cannot be written is left alone and `problem` says why.
 bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundLevels& before,
                        const SoundLevels& now, std::string& problem);
+
+// The same for the [keys] entries of the controls whose keys differ between
+// `before` and `now`, each written as a list of names.
+bool SaveKeySettings(const std::string& path, bool makeFolder, const KeyLists& before, const KeyLists& now,
+                     std::string& problem);

@@ -12,6 +12,7 @@
 #include <toml++/toml.h>
 
 #include "settings/settings.h"
+#include "settings/settings_text.h"
 
 namespace {
 
@@ -203,6 +204,18 @@ SettingsFile Load(const std::string& path, std::string& text, std::string& probl
 
 }  // namespace
 
+bool ParseSettingsText(const std::string& text, const std::string& path, toml::table& table,
+                       toml::source_index& line, std::string& what) {
+  try {
+    table = toml::parse(text, std::string_view(path));
+    return true;
+  } catch (const toml::parse_error& error) {
+    line = error.source().begin.line;
+    what = std::string(error.description());
+    return false;
+  }
+}
+
 bool IsBoardUrl(const std::string& url) {
   const bool scheme = url.starts_with("http://") || url.starts_with("https://");
   const std::size_t rest = url.find("://") + 3;
@@ -223,11 +236,11 @@ SettingsFile ReadSettings(const std::string& path, const NameChecks& names, Sett
     return loaded;
   }
   toml::table root;
-  try {
-    root = toml::parse(text, std::string_view(path));
-  } catch (const toml::parse_error& error) {
-    problems.push_back(path + ":" + std::to_string(error.source().begin.line) + ": not valid TOML (" +
-                       std::string(error.description()) + "); using the default settings");
+  toml::source_index faultLine = 0;
+  std::string fault;
+  if (!ParseSettingsText(text, path, root, faultLine, fault)) {
+    problems.push_back(path + ":" + std::to_string(faultLine) + ": not valid TOML (" + fault +
+                       "); using the default settings");
     return SettingsFile::kUnusable;
   }
   Reader reader{path, names, {}};

@@ -1,6 +1,6 @@
-// Writing the sound levels back: only the entries that changed are edited, in
-// place in the file's own text, so the player's comments, layout and every
-// other entry stay exactly as they wrote them.
+// Writing the sound levels and the keys back: only the entries that changed
+// are edited, in place in the file's own text, so the player's comments,
+// layout and every other entry stay exactly as they wrote them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +13,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 
 #include <toml++/toml.h>
 
 #include "settings/settings.h"
+#include "settings/settings_text.h"
 #include "storage/replace_file.h"
 #include "storage/user_folders.h"
 
@@ -44,38 +44,68 @@ struct Edit {
   std::string text;
 };
 
+// The entries of one section that change: each name with its new value, in
+// the order a missing one is added below the section's header.
+struct Changes {
+  const char* section;
+  std::vector<std::string> names;
+  toml::array values;
+
+  template <typename Value>
+  void Add(std::string name, Value&& value) {
+    names.push_back(std::move(name));
+    values.push_back(std::forward<Value>(value));
+  }
+};
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// A value as the player would write it: a whole number, true or false, or a
+// list of names in double quotes on one line.
+std::string Literal(const toml::node& value) {
+  if (const auto* on = value.as_boolean()) return on->get() ? "true" : "false";
+  if (const auto* number = value.as_integer()) return std::to_string(number->get());
+  if (const auto* text = value.as_string()) return Quoted(text->get());
+  std::string out;
+  for (const toml::node& item : *value.as_array()) out += (out.empty() ? "" : ", ") + Literal(item);
+  return "[" + out + "]";
+}
+
 // The file's text with the changed entries rewritten, or false when the file
-// is laid out so that they cannot be placed (the audio section written inline,
-// or by dotted keys) or the result would not read back as intended.
+// is laid out so that they cannot be placed (the section written inline, or
+// by dotted keys) or the result would not read back as intended.
 bool Rewrite(const std::string& path, const std::string& text, const toml::table& old,
-             const std::vector<std::pair<const char*, toml::node*>>& changes, std::string& out) {
+             const Changes& changes, std::string& out) {
   std::vector<Edit> edits;
   std::string missing;
-  for (const auto& [key, value] : changes) {
-    std::ostringstream literal;
-    if (value->is_boolean()) {
-      literal << (value->as_boolean()->get() ? "true" : "false");
-    } else {
-      literal << value->as_integer()->get();
-    }
-    const toml::node* current = old["audio"][key].node();
+  for (std::size_t i = 0; i < changes.names.size(); ++i) {
+    const std::string& key = changes.names[i];
+    const std::string literal = Literal(*changes.values.get(i));
+    const toml::node* current = old[changes.section][key].node();
     if (current != nullptr) {
       const toml::source_region& where = current->source();
-      edits.push_back({Offset(text, where.begin), Offset(text, where.end), literal.str()});
+      edits.push_back({Offset(text, where.begin), Offset(text, where.end), literal});
     } else {
-      missing += std::string(key) + " = " + literal.str() + "\n";
+      missing += key + " = " + literal + "\n";
     }
   }
   if (!missing.empty()) {
-    const toml::node* audio = old["audio"].node();
-    if (audio == nullptr) {
+    const toml::node* section = old[changes.section].node();
+    if (section == nullptr) {
       std::string tail;
       if (!text.empty() && text.back() != '\n') tail += "\n";
       if (!text.empty()) tail += "\n";
-      edits.push_back({text.size(), text.size(), tail + "[audio]\n" + missing});
+      edits.push_back({text.size(), text.size(), tail + "[" + changes.section + "]\n" + missing});
     } else {
       // Right below the section's header line.
-      const std::size_t header = Offset(text, audio->source().begin);
+      const std::size_t header = Offset(text, section->source().begin);
       const std::size_t lineEnd = text.find('\n', header);
       const std::size_t at = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
       edits.push_back({at, at, (lineEnd == std::string::npos ? "\n" : "") + missing});
@@ -88,21 +118,16 @@ bool Rewrite(const std::string& path, const std::string& text, const toml::table
   // The new text must read as the old with exactly these entries changed;
   // anything else means the file was laid out in a way the edit missed.
   toml::table expected = old;
-  if (!expected.contains("audio")) expected.insert("audio", toml::table{});
-  toml::table* audio = expected["audio"].as_table();
-  if (audio == nullptr) return false;
-  for (const auto& [key, value] : changes) {
-    if (value->is_boolean()) {
-      audio->insert_or_assign(key, value->as_boolean()->get());
-    } else {
-      audio->insert_or_assign(key, value->as_integer()->get());
-    }
+  if (!expected.contains(changes.section)) expected.insert(changes.section, toml::table{});
+  toml::table* section = expected[changes.section].as_table();
+  if (section == nullptr) return false;
+  for (std::size_t i = 0; i < changes.names.size(); ++i) {
+    section->insert_or_assign(changes.names[i], *changes.values.get(i));
   }
-  try {
-    return toml::parse(out, std::string_view(path)) == expected;
-  } catch (const toml::parse_error&) {
-    return false;
-  }
+  toml::table written;
+  toml::source_index faultLine = 0;
+  std::string fault;
+  return ParseSettingsText(out, path, written, faultLine, fault) && written == expected;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -125,18 +150,12 @@ bool ReplaceSettings(const std::string& target, const std::string& text, mode_t 
   return false;
 }
 
-}  // namespace
-
-bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundLevels& before,
-                       const SoundLevels& now, std::string& problem) {
-  toml::value<std::int64_t> music(now.music);
-  toml::value<std::int64_t> effects(now.effects);
-  toml::value<bool> mute(now.mute);
-  std::vector<std::pair<const char*, toml::node*>> changes;
-  if (now.music != before.music) changes.push_back({"music", &music});
-  if (now.effects != before.effects) changes.push_back({"effects", &effects});
-  if (now.mute != before.mute) changes.push_back({"mute", &mute});
-  if (changes.empty()) return true;
+// Writes `changes` into the file at `path` as SaveSoundSettings says; `what`
+// names the settings in what is told when they cannot be saved.
+bool Save(const std::string& path, bool makeFolder, const Changes& changes, const std::string& what,
+          std::string& problem) {
+  if (changes.names.empty()) return true;
+  const std::string notSaved = "; " + what + " are not saved";
 
   // A settings file that is a link (kept with the player's other dotfiles,
   // say) is written where it points, and stays a link.
@@ -149,49 +168,71 @@ bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundLeve
   struct stat info {};
   if (stat(target.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) {
-      problem = path + ": not a plain file; the sound settings are not saved";
+      problem = path + ": not a plain file" + notSaved;
       return false;
     }
     // A file the player made read-only stays as it is.
     if (access(target.c_str(), W_OK) != 0) {
-      problem = path + ": read-only; the sound settings are not saved";
+      problem = path + ": read-only" + notSaved;
       return false;
     }
     std::ifstream file(target, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     if (!file) {
-      problem = path + ": cannot be read; the sound settings are not saved";
+      problem = path + ": cannot be read" + notSaved;
       return false;
     }
     text = bytes.str();
     mode = info.st_mode & 07777;
   } else if (errno != ENOENT) {
-    problem = path + ": " + std::strerror(errno) + "; the sound settings are not saved";
+    problem = path + ": " + std::strerror(errno) + notSaved;
     return false;
   } else if (makeFolder && !MakeUserFolder(FolderOf(target).c_str())) {
-    problem = FolderOf(target) + ": cannot be made; the sound settings are not saved";
+    problem = FolderOf(target) + ": cannot be made" + notSaved;
     return false;
   }
 
   toml::table old;
-  try {
-    old = toml::parse(text, std::string_view(path));
-  } catch (const toml::parse_error& error) {
-    problem = path + ":" + std::to_string(error.source().begin.line) +
-              ": not valid TOML, so it is left as it is; the sound settings are not saved";
+  toml::source_index faultLine = 0;
+  std::string fault;
+  if (!ParseSettingsText(text, path, old, faultLine, fault)) {
+    problem = path + ":" + std::to_string(faultLine) + ": not valid TOML, so it is left as it is" + notSaved;
     return false;
   }
   std::string rewritten;
   if (!Rewrite(path, text, old, changes, rewritten)) {
-    problem = path + ": its [audio] section is written in a way the game cannot edit; "
-                     "the sound settings are not saved";
+    problem = path + ": its [" + changes.section + "] section is written in a way the game cannot edit" +
+              notSaved;
     return false;
   }
   std::string why;
   if (!ReplaceSettings(target, rewritten, mode, why)) {
-    problem = why + "; the sound settings are not saved";
+    problem = why + notSaved;
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool SaveSoundSettings(const std::string& path, bool makeFolder, const SoundLevels& before,
+                       const SoundLevels& now, std::string& problem) {
+  Changes changes{"audio", {}, {}};
+  if (now.music != before.music) changes.Add("music", std::int64_t{now.music});
+  if (now.effects != before.effects) changes.Add("effects", std::int64_t{now.effects});
+  if (now.mute != before.mute) changes.Add("mute", now.mute);
+  return Save(path, makeFolder, changes, "the sound settings", problem);
+}
+
+bool SaveKeySettings(const std::string& path, bool makeFolder, const KeyLists& before, const KeyLists& now,
+                     std::string& problem) {
+  Changes changes{"keys", {}, {}};
+  for (int c = 0; c < kControlCount; ++c) {
+    if (now[c] == before[c]) continue;
+    toml::array names;
+    for (const std::string& name : now[c]) names.push_back(name);
+    changes.Add(ControlName(static_cast<Control>(c)), std::move(names));
+  }
+  return Save(path, makeFolder, changes, "the keys", problem);
 }

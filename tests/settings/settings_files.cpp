@@ -32,7 +32,7 @@ bool OneOf(const char* name, std::initializer_list<const char*> known) {
 
 bool IsKey(const char* name) {
   return OneOf(name, {"Up", "Down", "Left", "Right", "Keypad 8", "Keypad 2", "Keypad 4", "Keypad 6", "Z",
-                      "X", "Q", "Space", "W", "A", "S", "D"});
+                      "X", "Q", "Space", "W", "A", "S", "D", "\\", "'"});
 }
 
 bool IsPadInput(const char* name) {

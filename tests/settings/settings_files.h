@@ -13,7 +13,7 @@ namespace settingstest {
 void Write(const std::string& path, const std::string& text);
 std::string Read(const std::string& path);
 
-// Knows the default names and a few more: Space, W, A, S, D; x, y.
+// Knows the default names and a few more: Space, W, A, S, D, backslash, quote; x, y.
 NameChecks Checks();
 
 }  // namespace settingstest

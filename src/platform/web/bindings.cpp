@@ -92,6 +92,30 @@ bool KeyCode(const char* name, char* code, int size) {
   return false;
 }
 
+// The settings file's name for the key the browser calls `code`, written to
+// `name`: KeyCode read backwards, and held to it, so the two cannot part.
+bool KeyNamed(const char* code, char* name, int size) {
+  if (code == nullptr) return false;
+  const std::size_t length = std::strlen(code);
+  const auto out = static_cast<std::size_t>(size);
+  if (length == 4 && std::strncmp(code, "Key", 3) == 0) {
+    std::snprintf(name, out, "%c", code[3]);
+  } else if (length == 6 && std::strncmp(code, "Digit", 5) == 0) {
+    std::snprintf(name, out, "%c", code[5]);
+  } else if (length == 7 && std::strncmp(code, "Numpad", 6) == 0 && code[6] >= '0' && code[6] <= '9') {
+    std::snprintf(name, out, "Keypad %c", code[6]);
+  } else if (code[0] == 'F' && length <= 3 && length >= 2 && code[1] >= '1' && code[1] <= '9') {
+    std::snprintf(name, out, "%s", code);
+  } else {
+    name[0] = '\0';
+    for (const KeyName& key : kKeyNames) {
+      if (std::strcmp(key.code, code) == 0) std::snprintf(name, out, "%s", key.name);
+    }
+  }
+  char back[32];
+  return KeyCode(name, back, sizeof back) && std::strcmp(back, code) == 0;
+}
+
 // One controller input as web_library.js reads it.
 enum class PadKind { kButton = 0, kAxis = 1, kTrigger = 2 };
 struct PadInput {
@@ -188,6 +212,13 @@ void BindPadInputs(std::uint32_t bit, const char* const* names, int count) {
     corvanet_input_bind_pad(bit, static_cast<int>(input.kind), input.index, input.sign);
     ++bound;
   }
+}
+
+// For the page's form that rebinds keys: the name a key the player pressed
+// has in the settings file, or null for a key it cannot name.
+extern "C" const char* corvanet_key_name(const char* code) {
+  static char name[32];
+  return KeyNamed(code, name, sizeof name) ? name : nullptr;
 }
 
 // The browser maps every controller it knows to its standard layout itself;

@@ -18,6 +18,9 @@ var CorvanetLibrary = {
     // counts once, as on the desktop.
     tappedBits: 0,
     escapeTapped: false,
+    // The bits each key held down set when it went down: its release clears
+    // those even when the keys were rebound meanwhile (the page's key form).
+    heldBits: {},
     listening: false,
     // Controllers the browser has announced and not taken back. Without one
     // the Gamepad API is never asked: its first question waits on the
@@ -67,6 +70,7 @@ var CorvanetLibrary = {
         if (bit === undefined) return;
         event.preventDefault();
         CorvanetWeb.keyBits |= bit;
+        CorvanetWeb.heldBits[event.code] = bit;
         CorvanetWeb.tappedBits |= bit;
         if (event.code === 'Escape') {
           CorvanetWeb.escape = true;
@@ -76,9 +80,11 @@ var CorvanetLibrary = {
       window.addEventListener('keyup', function(event) {
         if (event.code === 'Tab') CorvanetWeb.tab = false;
         var bit = table[event.code];
-        if (bit === undefined) return;
+        var held = CorvanetWeb.heldBits[event.code];
+        delete CorvanetWeb.heldBits[event.code];
+        if (bit === undefined && held === undefined) return;
         event.preventDefault();
-        CorvanetWeb.keyBits &= ~bit;
+        CorvanetWeb.keyBits &= ~((bit || 0) | (held || 0));
         if (event.code === 'Escape') CorvanetWeb.escape = false;
       });
       window.addEventListener('pointerdown', function() { CorvanetWeb.unlockAudio(); });
@@ -95,6 +101,7 @@ var CorvanetLibrary = {
       // release, so nothing counts as held once the page loses the keyboard.
       window.addEventListener('blur', function() {
         CorvanetWeb.keyBits = 0;
+        CorvanetWeb.heldBits = {};
         CorvanetWeb.escape = false;
         CorvanetWeb.tab = false;
         CorvanetWeb.tappedBits = 0;

@@ -3,7 +3,6 @@
 // pressed, and every control back on its defaults. Each change goes through
 // the settings code into settings.toml, the same file read the same way as on
 // the desktop, is bound at once, and is written back to browser storage.
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,9 +24,7 @@ char* Answer(const KeyLists& keys, const std::string& problem, nlohmann::json ex
   extra["problem"] = problem.empty() ? nlohmann::json() : nlohmann::json(problem);
   // A damaged file's bytes may reach the problem's text: bad UTF-8 is replaced, not thrown over.
   const std::string text = extra.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
+  return TextForPage(text);
 }
 
 int ControlNamed(const char* name) {

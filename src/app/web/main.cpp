@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -218,10 +217,7 @@ void corvanet_animation_frame() {
 double corvanet_frames_run() { return framesRun; }
 
 char* corvanet_state_text() {
-  const std::string text = StateText(session.State());
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
+  return TextForPage(StateText(session.State()));
 }
 
 void corvanet_restart() {

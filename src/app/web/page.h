@@ -4,6 +4,10 @@
 // game writes its record in.
 #pragma once
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 extern "C" {
 // A whole number from the page's address (?name=N), or -1 when absent.
 double corvanet_page_number(const char* name);
@@ -43,4 +47,12 @@ int corvanet_page_signature_checked(const unsigned char* key, const char* messag
 // A game ended (lost: 1, quit to the title: 0) and its replay was just
 // written: the page signs it, keeps it and sends it to its board.
 void corvanet_page_game_ended(int lost);
+}
+
+// `text` copied for the page as a C string, which the page frees; null when
+// memory runs out.
+inline char* TextForPage(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
 }

@@ -4,8 +4,6 @@
 // sounding nothing. The final state comes back as the simulator's dump, made
 // by the same code, so the page and corvanet-sim can be compared byte for byte.
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/session.h"
@@ -15,12 +13,6 @@
 #include "replay/state_json.h"
 
 namespace {
-
-char* Copied(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
 
 // As the simulator's --state: the fields are written after start-up, before
 // the PumpMessages that precedes the first frame.
@@ -54,24 +46,24 @@ extern "C" {
 // frees it.
 char* corvanet_run_script(double seed, const char* text, double frames, const char* stateJson) {
   if (seed < 0 || seed > 4294967295.0 || seed != static_cast<double>(static_cast<std::uint64_t>(seed))) {
-    return Copied("error: the seed must be a whole number 0..4294967295");
+    return TextForPage("error: the seed must be a whole number 0..4294967295");
   }
   InputScript script;
   std::string error;
   if (!ParseInputScript(text != nullptr ? text : "", "script", script, error)) {
-    return Copied("error: " + error);
+    return TextForPage("error: " + error);
   }
   // Empty text writes nothing.
   StateFields fields;
   if (stateJson != nullptr && *stateJson != '\0' && !fields.Read(stateJson, error)) {
-    return Copied("error: state: expected a JSON object");
+    return TextForPage("error: state: expected a JSON object");
   }
   const std::int64_t count = frames < 0 ? script.Length() : static_cast<std::int64_t>(frames);
   const std::string dump = Run(static_cast<std::uint32_t>(seed), script, count, fields);
   // A lost game offers its score to the record file, as in the simulator's
   // working folder; what the game wrote is kept like any other run's.
   corvanet_storage_sync();
-  return Copied(dump);
+  return TextForPage(dump);
 }
 
 }  // extern "C"

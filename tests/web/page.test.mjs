@@ -22,7 +22,9 @@ test('the page loads and plays its title for two seconds with no console error',
 // The pictures travel deflated; what the game reads is inflated in the
 // browser and must be data/'s own bytes, so every pixel is the desktop's.
 test('the pictures the page inflates are the very files of data/', async () => {
-  const { page, errors } = await openPage(chromium.browser, server.base);
+  // Inflated while storage opens, so certainly by the game's first frame.
+  const { page, errors } = await openPage(chromium.browser, server.base,
+                                          'window.corvanet !== undefined && corvanet.framesRun() > 0');
   const names = readdirSync(join(root, 'data')).filter((name) => name.endsWith('.bmp'));
   assert.ok(names.length > 10);
   for (const name of names) {

@@ -232,6 +232,7 @@ var CorvanetLibrary = {
     frameShown: function() {
       if (CorvanetWeb.firstFrameShown) return;
       CorvanetWeb.firstFrameShown = true;
+      Module['corvanetFrameShown'] = true;
       CorvanetWeb.afterFirstFrame.splice(0).forEach(function(resolve) { resolve(); });
     },
 

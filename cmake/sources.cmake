@@ -28,6 +28,7 @@ corvanet_sources(CORVANET_WEB_BACKEND_SOURCES platform/web)
 # libsodium, which only the desktop build has; the page signs through WebCrypto
 # (src/app/web/page_signing.cpp).
 set(CORVANET_REPLAY_SOURCES
+  ${CORVANET_ROOT}/src/replay/carried_title.cpp
   ${CORVANET_ROOT}/src/replay/hex_text.cpp
   ${CORVANET_ROOT}/src/replay/input_script.cpp
   ${CORVANET_ROOT}/src/replay/recorder.cpp
@@ -43,7 +44,7 @@ corvanet_sources(CORVANET_SETTINGS_SOURCES settings)
 corvanet_sources(CORVANET_SUBMIT_SOURCES submit)
 
 # The start-up and the frame step every entry point shares.
-set(CORVANET_SESSION_SOURCES ${CORVANET_ROOT}/src/app/session.cpp)
+set(CORVANET_SESSION_SOURCES ${CORVANET_ROOT}/src/session/session.cpp)
 # The desktop program around the session: its command line and the player's settings.
 set(CORVANET_DESKTOP_SOURCES
   ${CORVANET_ROOT}/src/app/main.cpp

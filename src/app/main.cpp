@@ -13,7 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/player_settings.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "platform/board_panel.h"
 #include "platform/program.h"
 #include "replay/player_key.h"
@@ -323,10 +323,16 @@ int main(int argc, char** argv) {
     sender.Start(board.url, *key, board.name);
     boardSide.emplace(sender, board.submit);
   }
-  const auto seed = watching ? replay.header.seed : key ? DerivedSeed(key->publicKey, now) : now;
   Session session;
-  if (key) session.SignReplays(*key, now);
-  if (!session.Start(seed, [&line] { UsePlayerSettings(line); })) return -1;
+  const auto settings = [&line] { UsePlayerSettings(line); };
+  if (watching) {
+    if (!session.StartReplay(replay.header, settings)) return -1;
+  } else {
+    // Each game played with the key begins afresh from a nonce of its own:
+    // the clock again, or one past the last when it has not moved on.
+    if (key) session.SignReplays(*key, now, [] { return static_cast<std::uint64_t>(std::time(nullptr)); });
+    if (!session.Start(key ? DerivedSeed(key->publicKey, now) : now, Maths::kGame, settings)) return -1;
+  }
   if (session.Begin(/*keepReplays=*/!watching)) {
     if (watching) {
       WatchReplay(session, replay);

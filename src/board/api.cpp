@@ -16,7 +16,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The line of a format-2 header that states the frames.
+// The line of a format-2 header that states the frames; format 4 has a title line before it.
 constexpr int kFramesLine = 7;
 constexpr std::int64_t kMaxBoardPage = 100;
 // Whatever a file under --web weighs, the page is read whole.
@@ -199,11 +199,13 @@ Response Api::SubmitRun(const Request& request) {
   Replay replay;
   std::string error;
   if (!ParseReplay(request.body, "replay", replay, error)) return ErrorResponse(400, error);
-  if (replay.header.format != kSignedReplayFormat) {
-    return ErrorResponse(400, "replay:1: the board takes signed replays (format 2) only");
+  if (!IsSignedFormat(replay.header.format)) {
+    return ErrorResponse(400, "replay:1: the board takes signed replays (formats 2 and 4) only");
   }
   if (replay.header.frames > options_.maxFrames || replay.script.Length() > options_.maxFrames) {
-    return ErrorResponse(400, "replay:" + std::to_string(kFramesLine) + ": the run is longer than " +
+    // Format 4's title line comes before the frames line.
+    const int framesLine = IsOneGameFormat(replay.header.format) ? kFramesLine + 1 : kFramesLine;
+    return ErrorResponse(400, "replay:" + std::to_string(framesLine) + ": the run is longer than " +
                                   std::to_string(options_.maxFrames) + " frames, the most this board re-plays");
   }
   const std::string key = HexText(replay.header.key);

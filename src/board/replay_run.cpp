@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "platform/headless/headless.h"
 #include "replay/replay_file.h"
 #include "storage/record_file.h"
@@ -17,7 +17,7 @@ ReplayRun RunReplay(const Replay& replay, std::int64_t maxFrames) {
   // opens, and keeps no calls: a run of hours would otherwise hold them all.
   headless::Reset();
   Session session;
-  session.Start(replay.header.seed);
+  session.StartReplay(replay.header);
   headless::RecordNothing();
   if (!session.Begin(/*keepReplays=*/false)) {
     run.loopEnded = true;

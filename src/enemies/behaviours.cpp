@@ -1,12 +1,12 @@
 #include "enemies/behaviours.h"
 
-#include <cmath>
 #include <limits>
 
 #include "enemies/kinds.h"
 #include "platform/platform.h"
 #include "player/projectiles.h"
 #include "state/field.h"
+#include "state/maths.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool FiresAt(const FireWhen& when, int age) {
 // From the enemy's centre to the angel's, as the angel stood after the last
 // frame's move.
 double AimAtAngel(const GameState& state, const Enemy& e) {
-  return std::atan2(state.playerY - e.y, state.playerX - e.x);
+  return HeadingTo(state.playerY - e.y, state.playerX - e.x);
 }
 
 double BaseOf(const Volley& volley, const GameState& state, const Enemy& e) {

@@ -7,6 +7,7 @@
 #include "loot/score.h"
 #include "platform/platform.h"
 #include "state/field.h"
+#include "state/maths.h"
 #include "state/pixels.h"
 
 namespace {
@@ -128,7 +129,7 @@ void MoveCoins(GameState& state) {
     } else {
       // A fixed step, so near the angel it overshoots and comes back: the
       // pickup, which needs less than 24 on each axis, takes it first.
-      c.heading = std::atan2(state.playerY - c.y, state.playerX - c.x);
+      c.heading = HeadingTo(state.playerY - c.y, state.playerX - c.x);
       StepAlong(c.x, c.y, c.heading, kHomingStep);
     }
     if (c.age < std::numeric_limits<int>::max()) ++c.age;

@@ -6,8 +6,20 @@
 #include "replay/replay_file.h"
 #include "replay/replay_text.h"
 
-ReplayRecorder::ReplayRecorder(const PlayerKey& key, std::uint64_t nonce)
-    : seed_(DerivedSeed(key.publicKey, nonce)), key_(key), nonce_(nonce) {}
+ReplayRecorder::ReplayRecorder(std::uint32_t seed, Maths maths) : seed_(seed), format_(FormatFor(false, maths)) {}
+
+ReplayRecorder::ReplayRecorder(const PlayerKey& key, std::uint64_t nonce, Maths maths)
+    : seed_(DerivedSeed(key.publicKey, nonce)), format_(FormatFor(true, maths)), key_(key), nonce_(nonce) {}
+
+void ReplayRecorder::BeginAfresh(std::uint64_t nonce, const CarriedTitle& title) {
+  nonce_ = nonce;
+  seed_ = DerivedSeed(key_->publicKey, nonce);
+  title_ = title;
+  script_.runs.clear();
+  frames_ = 0;
+  gameStart_ = -1;
+  checkpoints_.clear();
+}
 
 void ReplayRecorder::FrameRan(const GameState& state) {
   if (key_ && frames_ % kCheckpointFrames == 0) checkpoints_.push_back(StateHash(state));
@@ -34,6 +46,8 @@ void ReplayRecorder::EndGame(const GameState& state, bool newRecord) {
     checkpoints_.push_back(StateHash(state));
   }
   ReplayHeader header;
+  header.format = format_;
+  header.title = title_;
   header.game = GameVersion();
   header.seed = seed_;
   header.firstFrame = gameStart_;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "replay/carried_title.h"
 #include "replay/input_script.h"
 #include "replay/signing.h"
 #include "state/game_state.h"
+#include "state/maths.h"
 
 // The pad bits the game reads, and so all a replay keeps of them.
 inline constexpr std::uint32_t kReplayPadBits =
@@ -23,10 +25,16 @@ inline constexpr const char* kBestReplayName = "best.replay";
 
 class ReplayRecorder {
  public:
-  explicit ReplayRecorder(std::uint32_t seed) : seed_(seed) {}
-  // Signed replays (format 2) for `key`: the session's seed must be
-  // DerivedSeed(key.publicKey, nonce).
-  ReplayRecorder(const PlayerKey& key, std::uint64_t nonce);
+  // Unsigned replays (format 1 or 3, by `maths`) of a run started with `seed`.
+  ReplayRecorder(std::uint32_t seed, Maths maths);
+  // Signed replays for `key` (format 2 or 4, by `maths`): the session's seed
+  // must be DerivedSeed(key.publicKey, nonce).
+  ReplayRecorder(const PlayerKey& key, std::uint64_t nonce, Maths maths);
+
+  // Format 4: the run began afresh after the frame just added: start-up
+  // with `nonce`'s seed and `title` carried over. The frames kept so far are
+  // dropped; the next game's replay holds only what follows.
+  void BeginAfresh(std::uint64_t nonce, const CarriedTitle& title);
 
   // Before each frame runs: what it will read.
   void AddFrame(const FrameInput& input);
@@ -49,10 +57,12 @@ class ReplayRecorder {
 
  private:
   std::uint32_t seed_;
+  int format_;
+  CarriedTitle title_;
   InputScript script_;
   std::int64_t frames_ = 0;
   std::int64_t gameStart_ = -1;  // no game yet
-  std::optional<PlayerKey> key_;  // signing: format 2
+  std::optional<PlayerKey> key_;  // signing: format 2 or 4
   std::uint64_t nonce_ = 0;
   std::vector<std::uint64_t> checkpoints_;
   std::string lastGame_;

@@ -14,28 +14,39 @@
 namespace {
 
 // One header line: its name as written after "# ", and where its value goes.
-enum class Value { kFormat, kGame, kKey, kNonce, kSeed, kFirstFrame, kFrames, kScore, kStateHash };
+enum class Value { kFormat, kGame, kKey, kNonce, kSeed, kTitle, kFirstFrame, kFrames, kScore, kStateHash };
 struct HeaderLine {
   const char* name;
   Value value;
   const char* expected;  // what the line should look like, for the message
 };
 
-constexpr HeaderLine kFormatLine = {"corvanet replay", Value::kFormat, "# corvanet replay 1"};
+constexpr HeaderLine kFormatLine = {"corvanet replay", Value::kFormat, "# corvanet replay 1, 2, 3 or 4"};
 constexpr HeaderLine kGameLine = {"game", Value::kGame, "# game VERSION"};
 constexpr HeaderLine kKeyLine = {"key", Value::kKey, "# key followed by 64 hex digits"};
 constexpr HeaderLine kNonceLine = {"nonce", Value::kNonce, "# nonce NUMBER"};
 constexpr HeaderLine kSeedLine = {"seed", Value::kSeed, "# seed 0..4294967295"};
+constexpr HeaderLine kTitleLine = {"title", Value::kTitle, "# title followed by the title's fields"};
 constexpr HeaderLine kFirstFrameLine = {"first frame", Value::kFirstFrame, "# first frame NUMBER"};
 constexpr HeaderLine kFramesLine = {"frames", Value::kFrames, "# frames NUMBER"};
 constexpr HeaderLine kScoreLine = {"score", Value::kScore, "# score NUMBER"};
 constexpr HeaderLine kHashLine = {"state hash", Value::kStateHash,
                                   "# state hash 0x followed by 16 hex digits"};
 
-constexpr HeaderLine kFormat1Lines[] = {kFormatLine, kGameLine, kSeedLine, kFirstFrameLine,
-                                        kFramesLine, kScoreLine, kHashLine};
-constexpr HeaderLine kFormat2Lines[] = {kFormatLine,     kGameLine,   kKeyLine,   kNonceLine, kSeedLine,
-                                        kFirstFrameLine, kFramesLine, kScoreLine, kHashLine};
+// The header's lines, by format: 1 and 3, 2, 4.
+constexpr HeaderLine kUnsignedLines[] = {kFormatLine, kGameLine, kSeedLine, kFirstFrameLine,
+                                         kFramesLine, kScoreLine, kHashLine};
+constexpr HeaderLine kSignedLines[] = {kFormatLine,     kGameLine,   kKeyLine,   kNonceLine, kSeedLine,
+                                       kFirstFrameLine, kFramesLine, kScoreLine, kHashLine};
+constexpr HeaderLine kOneGameLines[] = {kFormatLine, kGameLine,       kKeyLine,    kNonceLine,
+                                        kSeedLine,   kTitleLine,      kFirstFrameLine,
+                                        kFramesLine, kScoreLine,      kHashLine};
+
+std::span<const HeaderLine> LinesOf(int format) {
+  if (IsOneGameFormat(format)) return kOneGameLines;
+  if (IsSignedFormat(format)) return kSignedLines;
+  return kUnsignedLines;
+}
 
 constexpr const char* kSignaturePrefix = "# signature ";
 
@@ -69,8 +80,9 @@ std::string Keys(const FrameInput& input) {
   return keys.empty() ? "-" : keys;
 }
 
-// Reads one value into `header`; false if it does not parse.
-bool ReadValue(Value value, std::string_view text, int& format, ReplayHeader& header) {
+// Reads one value into `header`; false, with `why` when there is more to
+// say than the line's expected form, if it does not parse.
+bool ReadValue(Value value, std::string_view text, int& format, ReplayHeader& header, std::string& why) {
   switch (value) {
     case Value::kFormat: return ParseDecimal(text, format);
     case Value::kGame:
@@ -79,6 +91,7 @@ bool ReadValue(Value value, std::string_view text, int& format, ReplayHeader& he
     case Value::kKey: return ParseHex(text, header.key);
     case Value::kNonce: return ParseDecimal(text, header.nonce);
     case Value::kSeed: return ParseDecimal(text, header.seed);
+    case Value::kTitle: return ParseTitle(text, header.title, why);
     case Value::kFirstFrame: return ParseDecimal(text, header.firstFrame);
     case Value::kFrames: return ParseDecimal(text, header.frames);
     case Value::kScore: return ParseDecimal(text, header.score);
@@ -88,6 +101,19 @@ bool ReadValue(Value value, std::string_view text, int& format, ReplayHeader& he
 }
 
 }  // namespace
+
+bool IsSignedFormat(int format) { return format == kLibcSignedReplayFormat || format == kSignedReplayFormat; }
+
+Maths MathsOfFormat(int format) {
+  return format == kLibcReplayFormat || format == kLibcSignedReplayFormat ? Maths::kLibc : Maths::kGame;
+}
+
+bool IsOneGameFormat(int format) { return format == kSignedReplayFormat; }
+
+int FormatFor(bool isSigned, Maths maths) {
+  if (maths == Maths::kLibc) return isSigned ? kLibcSignedReplayFormat : kLibcReplayFormat;
+  return isSigned ? kSignedReplayFormat : kReplayFormat;
+}
 
 const char* GameVersion() { return CORVANET_VERSION; }
 
@@ -108,15 +134,17 @@ std::string HashText(std::uint64_t hash) {
 
 namespace {
 
-std::string HeaderText(const ReplayHeader& header, int format) {
+std::string HeaderText(const ReplayHeader& header) {
+  const int format = header.format;
   std::string text;
   text += "# corvanet replay " + std::to_string(format) + "\n";
   text += "# game " + header.game + "\n";
-  if (format == kSignedReplayFormat) {
+  if (IsSignedFormat(format)) {
     text += "# key " + HexText(header.key) + "\n";
     text += "# nonce " + std::to_string(header.nonce) + "\n";
   }
   text += "# seed " + std::to_string(header.seed) + "\n";
+  if (IsOneGameFormat(format)) text += "# title " + TitleText(header.title) + "\n";
   text += "# first frame " + std::to_string(header.firstFrame) + "\n";
   text += "# frames " + std::to_string(header.frames) + "\n";
   text += "# score " + std::to_string(header.score) + "\n";
@@ -165,10 +193,12 @@ bool ReadHeaderLine(Lines& lines, const HeaderLine& expected, std::string_view s
   }
   const int number = lines.Number();
   const std::string prefix = "# " + std::string(expected.name) + " ";
-  if (!line.starts_with(prefix) || !ReadValue(expected.value, line.substr(prefix.size()), format, header)) {
+  std::string why;
+  if (!line.starts_with(prefix) || !ReadValue(expected.value, line.substr(prefix.size()), format, header, why)) {
     error = Located(source, number,
                     number == 1 ? "not a replay (expected '" + std::string(expected.expected) + "')"
-                                : "bad header line (expected '" + std::string(expected.expected) + "')");
+                    : why.empty() ? "bad header line (expected '" + std::string(expected.expected) + "')"
+                                  : "bad " + std::string(expected.name) + " line: " + why);
     return false;
   }
   return true;
@@ -177,12 +207,12 @@ bool ReadHeaderLine(Lines& lines, const HeaderLine& expected, std::string_view s
 // Checks what a line's value means beyond its spelling.
 bool CheckHeaderValue(Value value, int number, std::string_view source, int format,
                       const ReplayHeader& header, std::string& error) {
-  if (value == Value::kFormat && format != kReplayFormat && format != kSignedReplayFormat) {
+  if (value == Value::kFormat && (format < kLibcReplayFormat || format > kSignedReplayFormat)) {
     error = Located(source, number, "replay format " + std::to_string(format) +
-                                        ", this game reads formats 1 and 2");
+                                        ", this game reads formats 1 to 4");
     return false;
   }
-  if (value == Value::kFormat && format == kSignedReplayFormat && !SigningAvailable()) {
+  if (value == Value::kFormat && IsSignedFormat(format) && !SigningAvailable()) {
     error = Located(source, number, "a signed replay, which this build of the game cannot check");
     return false;
   }
@@ -191,7 +221,7 @@ bool CheckHeaderValue(Value value, int number, std::string_view source, int form
                                         " of the game, this is version " + GameVersion());
     return false;
   }
-  if (value == Value::kSeed && format == kSignedReplayFormat &&
+  if (value == Value::kSeed && IsSignedFormat(format) &&
       header.seed != DerivedSeed(header.key, header.nonce)) {
     error = Located(source, number, "the seed is not the one this key and nonce give (" +
                                         std::to_string(DerivedSeed(header.key, header.nonce)) + ")");
@@ -200,7 +230,7 @@ bool CheckHeaderValue(Value value, int number, std::string_view source, int form
   return true;
 }
 
-// The checkpoint lines of a format-2 header, frames / 600 of them in order.
+// The checkpoint lines of a signed header, frames / 600 of them in order.
 bool ReadCheckpoints(Lines& lines, std::string_view source, ReplayHeader& header, std::string& error) {
   const std::int64_t count = header.frames / kCheckpointFrames;
   for (std::int64_t i = 0; i < count; ++i) {
@@ -219,7 +249,7 @@ bool ReadCheckpoints(Lines& lines, std::string_view source, ReplayHeader& header
   return true;
 }
 
-// The signed part of a format-2 file and its last line, which must be the
+// The signed part of a signed file and its last line, which must be the
 // signature by the header's key over every byte before it.
 bool CheckSignature(std::string_view text, std::string_view source, const PublicKey& key,
                     std::string_view& signedPart, std::string& error) {
@@ -253,14 +283,14 @@ bool CheckSignature(std::string_view text, std::string_view source, const Public
 }  // namespace
 
 std::string ReplayText(const ReplayHeader& header, const InputScript& script) {
-  return HeaderText(header, kReplayFormat) + RunsText(script);
+  return HeaderText(header) + RunsText(script);
 }
 
 std::string SignedReplayText(const ReplayHeader& header, const InputScript& script,
                              const PlayerKey& key) {
   ReplayHeader signedHeader = header;
   signedHeader.key = key.publicKey;
-  std::string text = HeaderText(signedHeader, kSignedReplayFormat);
+  std::string text = HeaderText(signedHeader);
   for (std::size_t i = 0; i < header.checkpoints.size(); ++i) {
     text += "# checkpoint " + std::to_string(static_cast<std::int64_t>(i + 1) * kCheckpointFrames) +
             " " + HashText(header.checkpoints[i]) + "\n";
@@ -279,10 +309,8 @@ bool ParseReplay(std::string_view text, std::string_view source, Replay& replay,
     return false;
   }
   parsed.header.format = format;
-  const bool isSigned = format == kSignedReplayFormat;
-  const std::span<const HeaderLine> rest =
-      isSigned ? std::span<const HeaderLine>(kFormat2Lines) : std::span<const HeaderLine>(kFormat1Lines);
-  for (const HeaderLine& expected : rest.subspan(1)) {
+  const bool isSigned = IsSignedFormat(format);
+  for (const HeaderLine& expected : LinesOf(format).subspan(1)) {
     if (!ReadHeaderLine(lines, expected, source, format, parsed.header, error) ||
         !CheckHeaderValue(expected.value, lines.Number(), source, format, parsed.header, error)) {
       return false;

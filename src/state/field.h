@@ -2,11 +2,11 @@
 // things go, and one step along a heading.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "state/maths.h"
 
 // A rectangle by its edges; a point on an edge is still inside.
 struct FieldBounds {
@@ -28,8 +28,9 @@ constexpr FieldBounds kEnemyField = {-96, 880, -96, kScreenHeight + 96};
 // One step of `speed` pixels along `heading` (radians from +x towards +y).
 // Every mover in the game steps this way, after the frame is shown.
 inline void StepAlong(double& x, double& y, double heading, double speed) {
-  x += std::cos(heading) * speed;
-  y += std::sin(heading) * speed;
+  const CosSin along = CosSinOf(heading);
+  x += along.cos * speed;
+  y += along.sin * speed;
 }
 
 // StepAlong for a pool whose movers share a few headings (a fan of arrows, a
@@ -50,8 +51,9 @@ class HeadingSteps {
       next_ = (next_ + 1) % kKept;
       if (filled_ < kKept) ++filled_;
       keys_[i] = key;
-      cos_[i] = std::cos(heading);
-      sin_[i] = std::sin(heading);
+      const CosSin along = CosSinOf(heading);
+      cos_[i] = along.cos;
+      sin_[i] = along.sin;
     }
     x += cos_[i] * speed;
     y += sin_[i] * speed;

@@ -30,13 +30,16 @@ set(allowed_replay            platform state enemies storage replay)
 # Sending runs to a score board: the outbox beside the replays, and the
 # thread and HTTP client that empty it; the desktop program alone uses it.
 set(allowed_submit            storage replay submit)
-# The entry points on top: the desktop program and the session they share,
-# then the page over them; none of them names a backend.
-set(allowed_app               platform state shell storage settings replay submit app)
-set(allowed_app/web           platform state shell replay storage app app/web)
+# The one start-up and frame step every run of the game shares, whoever
+# drives it: the entry points, the simulator and the board's re-play.
+set(allowed_session           platform state shell storage replay session)
+# The entry points on top: the desktop program, then the page over it; none
+# of them names a backend.
+set(allowed_app               platform state shell storage settings replay submit session app)
+set(allowed_app/web           platform state shell replay storage session app app/web)
 # The score board: a program of its own around the game's code that re-plays
 # runs over the headless backend, as the simulator does.
-set(allowed_board             platform platform/headless state shell storage replay app board)
+set(allowed_board             platform platform/headless state shell storage replay session board)
 
 # Headers of the system that belong to one backend alone.
 set(backend_headers_platform/sdl "SDL[^/]*\\.h|fluidsynth\\.h|X11/")

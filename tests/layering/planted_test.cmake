@@ -13,8 +13,9 @@ set(clean_files
   "player/angel.cpp|#include \"state/game_state.h\""
   "shell/run_frame.cpp|#include \"player/angel.h\"\n#include \"storage/record_file.h\""
   "replay/recorder.cpp|#include \"state/game_state.h\""
-  "app/session.cpp|#include \"replay/recorder.h\"\n#include \"shell/run_frame.h\""
-  "app/web/main.cpp|#include \"app/session.h\"\n#include \"app/web/page.h\"")
+  "session/session.cpp|#include \"replay/recorder.h\"\n#include \"shell/run_frame.h\""
+  "app/web/main.cpp|#include \"session/session.h\"\n#include \"app/web/page.h\""
+  "board/replay_run.cpp|#include \"session/session.h\"")
 
 # Each case: the file planted (added to the clean tree, or replacing one of
 # it), its text, and why it must fail.
@@ -27,7 +28,9 @@ set(cases
   "app/main.cpp|#include \"platform/sdl/sdl_internal.h\"|an entry point naming its backend"
   "replay/replay_check.cpp|#include \"sim/options.h\"|src/ including the tools"
   "storage/temp.cpp|#include \"support/temp_dir.h\"|src/ including the tests"
-  "misc/helpers.cpp|#include <cstdint>|a folder with no rule")
+  "misc/helpers.cpp|#include <cstdint>|a folder with no rule"
+  "board/api.cpp|#include \"app/command_line.h\"|the board reaching into the entry points"
+  "session/session.cpp|#include \"app/player_settings.h\"|the shared start-up reaching up to an entry point")
 
 function(write_tree root)
   file(REMOVE_RECURSE ${root})

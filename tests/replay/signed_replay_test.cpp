@@ -1,14 +1,17 @@
-// Signed replays (format 2): the simulator with --key makes the player's key
+// Signed replays (format 4): the simulator with --key makes the player's key
 // (0600 in a 0700 folder) and writes replays that carry the key, the nonce,
-// the derived seed and a checkpoint every 600 frames, and that --verify
-// accepts; the reader refuses every tampering naming its line; a replay
-// re-signed after one frame's keys changed fails --verify at the first
-// checkpoint past the change.
+// the derived seed, the title's carried fields and a checkpoint every 600
+// frames, and that --verify accepts; each game after the first begins afresh
+// and its replay holds it alone; the reader refuses every tampering naming
+// its line; a replay re-signed after one frame's keys changed fails --verify
+// at the first checkpoint past the change. Runs played by the C library's
+// maths keep formats 1 and 2.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "replay/replay_text.h"
 #include "replay/signing.h"
@@ -99,8 +102,12 @@ TEST(SignedReplays, TheFormatIsTheOneDocumented) {
   ASSERT_TRUE(ParseReplay(text, "r", replay, error)) << error;
   const ReplayHeader& h = replay.header;
   ASSERT_GE(h.frames, 1200) << "the game should last past two checkpoints";
-  std::string expected = "# corvanet replay 2\n# game 1.03\n# key " + HexText(KeyOf(kKeyFile).publicKey) +
-                         "\n# nonce 7\n# seed " + std::to_string(h.seed) + "\n# first frame 11\n# frames " +
+  std::string expected = "# corvanet replay 4\n# game 1.03\n# key " + HexText(KeyOf(kKeyFile).publicKey) +
+                         "\n# nonce 7\n# seed " + std::to_string(h.seed) +
+                         "\n# title {\"zWasHeld\":0,\"xWasHeld\":0,\"qWasHeld\":0,\"progress\":0,\"stage\":0,"
+                         "\"stageFadeTimer\":0,\"skyIndex\":0,\"cloudUpperX\":[0,72,144,216,288,360,432,504,576,648],"
+                         "\"cloudLowerX\":[0,72,144,216,288,360,432,504,576,648],\"score\":0}"
+                         "\n# first frame 11\n# frames " +
                          std::to_string(h.frames) + "\n# score " + std::to_string(h.score) +
                          "\n# state hash " + HashText(h.stateHash) + "\n";
   ASSERT_EQ(h.checkpoints.size(), static_cast<std::size_t>(h.frames / 600));
@@ -142,9 +149,18 @@ TEST(SignedReplays, TheReaderRefusesEachTamperingNamingTheLine) {
        "the last line is not the signature"},
       {"cut after the script", text.substr(0, text.rfind("# signature")), signatureLine - 1,
        "the last line is not the signature"},
-      {"cut in the header", text.substr(0, text.find("# first frame")), 6, "the header ends early"},
-      {"a checkpoint left out", Replace(text, "# checkpoint 600 " + firstCheckpoint + "\n", ""), 10,
+      {"cut in the header", text.substr(0, text.find("# first frame")), 7, "the header ends early"},
+      {"a checkpoint left out", Replace(text, "# checkpoint 600 " + firstCheckpoint + "\n", ""), 11,
        "bad checkpoint line"},
+      // The title line carries nothing a game plays by: a field it does not
+      // carry, a value play cannot reach, or another spelling is refused.
+      {"a life added on the title", Replace(text, ",\"score\":0}", ",\"score\":0,\"lives\":9}"), 6,
+       "bad title line: not the title's fields as the game writes them"},
+      {"a title field out of range", Replace(text, "\"stage\":0", "\"stage\":9"), 6, "bad title line: stage"},
+      {"a title field spelt otherwise", Replace(text, "\"progress\":0", "\"progress\": 0"), 6,
+       "bad title line: not the title's fields as the game writes them"},
+      {"the title's score raised", Replace(text, "\"score\":0}", "\"score\":5}"), signatureLine,
+       "bad signature"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tampering);
@@ -189,14 +205,84 @@ TEST(SignedReplays, ARunResignedWithOtherKeysFailsAtTheFirstCheckpointPastTheCha
   EXPECT_EQ(box.Run({"--replay", "same.replay", "--verify"}).exitCode, 0);
 }
 
-TEST(SignedReplays, FormatOneStillReadsAndVerifies) {
+// Two games in one run: one that scores with charged shots and is lost, the
+// game-over screen left with Z, a few frames on the title, and a second game
+// lost.
+std::string Repeated(const std::string& runs, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += runs;
+  return text;
+}
+const std::string kFirstGame = "11 -\n1 Z\n" + Repeated("70 Z\n40 -\n", 10) + "4000 -\n";
+const std::string kTwoGames = kFirstGame + "1 Z\n5 -\n1 Z\n6000 -\n";
+
+TEST(SignedReplays, EachGameBeginsAfreshAndItsReplayHoldsItAlone) {
   Sandbox box;
-  box.Write("s.txt", kScript);
-  ASSERT_EQ(box.Run({"--seed", "7", "--input", "s.txt"}).exitCode, 0);
+  box.Write("player.key", kKeyFile);
+  chmod((box.Path() / "player.key").c_str(), 0600);
+  box.Write("two.txt", kTwoGames);
+  const auto run = box.Run({"--key", "player.key", "--seed", std::to_string(kNonce), "--input", "two.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string text = box.Read("replays/last.replay");
-  EXPECT_EQ(text.substr(0, 20), "# corvanet replay 1\n");
-  EXPECT_EQ(text.find("# signature"), std::string::npos);
-  EXPECT_EQ(box.Run({"--replay", "replays/last.replay", "--verify"}).exitCode, 0);
+  Replay second;
+  std::string error;
+  ASSERT_TRUE(ParseReplay(text, "r", second, error)) << error;
+  // The next nonce up, its own seed, and only the title's frames before it.
+  EXPECT_EQ(second.header.nonce, static_cast<std::uint64_t>(kNonce + 1));
+  EXPECT_EQ(second.header.seed, DerivedSeed(KeyOf(kKeyFile).publicKey, kNonce + 1));
+  EXPECT_EQ(second.header.firstFrame, 5);
+  EXPECT_LT(second.header.frames, 6010);
+  // The title carried the first game's score and the Z still held from
+  // leaving its game-over screen.
+  EXPECT_GT(second.header.title.score, 0);
+  EXPECT_EQ(second.header.title.zWasHeld, 1);
+  // Re-played alone, as a board does, it reaches the run's own checkpoints
+  // and end.
+  const auto verified = box.Run({"--replay", "replays/last.replay", "--verify"});
+  EXPECT_EQ(verified.exitCode, 0) << verified.err;
+
+  // The title showed the first game's score: the first game played alone.
+  Sandbox first;
+  first.Write("player.key", kKeyFile);
+  chmod((first.Path() / "player.key").c_str(), 0600);
+  first.Write("one.txt", kFirstGame);
+  ASSERT_EQ(first.Run({"--key", "player.key", "--seed", std::to_string(kNonce), "--input", "one.txt"}).exitCode, 0);
+  Replay one;
+  ASSERT_TRUE(ParseReplay(first.Read("replays/last.replay"), "r", one, error)) << error;
+  EXPECT_EQ(one.header.nonce, static_cast<std::uint64_t>(kNonce));
+  EXPECT_EQ(second.header.title.score, one.header.score);
+}
+
+TEST(SignedReplays, TheCLibrarysMathsKeepsTheOldFormats) {
+  // Unsigned: format 3 by the game's maths, 1 by the C library's; signed by
+  // the C library's: format 2, every frame from start-up, no fresh starts.
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* format;
+  } cases[] = {
+      {"unsigned, the game's maths", {"--seed", "7"}, "# corvanet replay 3\n"},
+      {"unsigned, the C library's", {"--seed", "7", "--maths", "libc"}, "# corvanet replay 1\n"},
+      {"signed, the C library's", {"--key", "player.key", "--seed", "7", "--maths", "libc"}, "# corvanet replay 2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    box.Write("player.key", kKeyFile);
+    chmod((box.Path() / "player.key").c_str(), 0600);
+    box.Write("two.txt", kTwoGames);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--input", "two.txt"});
+    ASSERT_EQ(box.Run(args).exitCode, 0);
+    const std::string text = box.Read("replays/last.replay");
+    EXPECT_EQ(text.substr(0, 20), c.format);
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, "r", replay, error)) << error;
+    // Both games, from start-up.
+    EXPECT_GT(replay.header.firstFrame, 5000);
+    EXPECT_EQ(box.Run({"--replay", "replays/last.replay", "--verify"}).exitCode, 0);
+  }
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ bool Prepare(const Options& options, SimulationSetup& setup, Replay& replay, std
     return true;
   }
   setup.seed = options.seed;
+  setup.maths = options.maths;
   setup.draws = options.draws;
   if (!options.keyPath.empty()) {
     PlayerKey key;

@@ -25,7 +25,13 @@ const char* UsageText() {
          "                 and state hash, else 1 naming the first difference\n"
          "  --key FILE     the player's key (made, 0600, when missing): the seed is then\n"
          "                 derived from the key with --seed as the nonce, and the\n"
-         "                 replays the run keeps are signed (format 2)\n"
+         "                 replays the run keeps are signed (format 4; 2 with --maths\n"
+         "                 libc); each game after the first begins afresh, its nonce\n"
+         "                 one up\n"
+         "  --maths M      'game' (the default): the game's own sine, cosine and\n"
+         "                 arctangent, the same on every machine; 'libc': the C\n"
+         "                 library's, as runs of replay formats 1 and 2 were played\n"
+         "                 (kept replays are then of those formats)\n"
          "  --help         print this text\n"
          "\n"
          "A run that ends a game writes it to replays/last.replay (and best.replay\n"
@@ -63,7 +69,8 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
     if (arg == "--replay") path = &parsed.replayPath;
     if (arg == "--key") path = &parsed.keyPath;
     const bool numeric = arg == "--seed" || arg == "--frames";
-    if (path == nullptr && !numeric) {
+    const bool word = arg == "--maths";
+    if (path == nullptr && !numeric && !word) {
       error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
                                    : "unexpected argument '" + std::string(arg) + "'";
       return false;
@@ -87,6 +94,12 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
         return false;
       }
       *path = value;
+    } else if (word) {
+      if (value != "game" && value != "libc") {
+        error = "--maths: '" + std::string(value) + "' (expected game or libc)";
+        return false;
+      }
+      parsed.maths = value == "libc" ? Maths::kLibc : Maths::kGame;
     } else if (arg == "--seed") {
       if (!ParseDecimal(value, parsed.seed)) {
         error = "--seed: bad number '" + std::string(value) + "' (expected 0..4294967295)";
@@ -105,9 +118,9 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
 
   // A replay says what the run is; the run cannot also be told otherwise.
   if (!parsed.replayPath.empty()) {
-    for (const char* other : {"--seed", "--input", "--frames", "--state", "--key"}) {
+    for (const char* other : {"--seed", "--input", "--frames", "--state", "--key", "--maths"}) {
       if (given.contains(other)) {
-        error = std::string("--replay sets the seed, the keys and the frames; ") + other +
+        error = std::string("--replay sets the seed, the maths, the keys and the frames; ") + other +
                 " cannot be given with it";
         return false;
       }

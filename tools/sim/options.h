@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "state/maths.h"
+
 namespace sim {
 
 struct Options {
@@ -17,6 +19,7 @@ struct Options {
   std::string eventsPath;             // empty: no events; "-": standard output
   std::string replayPath;             // empty: no replay; its seed, keys and frames otherwise
   std::string keyPath;                // empty: unsigned replays; else signed, --seed the nonce
+  Maths maths = Maths::kGame;         // --maths; a replay's own format decides for --replay
   bool verify = false;                // check the replay's run against its header
   bool draws = false;
   bool help = false;  // print the usage and do nothing else

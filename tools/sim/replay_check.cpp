@@ -7,6 +7,8 @@ namespace sim {
 SimulationSetup ReplaySetup(const Replay& replay) {
   SimulationSetup setup;
   setup.seed = replay.header.seed;
+  setup.maths = MathsOfFormat(replay.header.format);
+  if (IsOneGameFormat(replay.header.format)) setup.title = replay.header.title;
   setup.script = replay.script;
   setup.frames = replay.script.Length();
   setup.keepReplays = false;

@@ -6,10 +6,10 @@
 
 namespace sim {
 
-Session::Session(std::uint32_t seed) {
+Session::Session(std::uint32_t seed, Maths maths) {
   headless::Reset();
   // After Reset the headless backend always starts, so the result needs no check.
-  session_.Start(seed);
+  session_.Start(seed, maths);
 }
 
 Session::~Session() { Finish(); }
@@ -45,7 +45,8 @@ void Session::Finish() {
 
 SimulationResult RunSimulation(const SimulationSetup& setup, const FrameSink& onFrame) {
   SimulationResult result;
-  Session session(setup.seed);
+  Session session(setup.seed, setup.maths);
+  if (setup.title) PutTitle(*setup.title, session.State());
   result.stateApplied = ApplyState(setup.state, session.State(), result.error);
   if (result.stateApplied) {
     const bool keepReplays = setup.keepReplays && setup.state.Empty();

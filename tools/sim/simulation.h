@@ -1,5 +1,5 @@
 // Running the game over the headless backend, exactly as the program's entry
-// point runs it over SDL: the same Session (src/app/session.h) starts it, runs
+// point runs it over SDL: the same Session (src/session/session.h) starts it, runs
 // each frame and keeps each game's replay.
 //
 // The backend is one per process, so only one Session may exist at a time.
@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "platform/headless/headless.h"
 #include "shell/run_frame.h"
 #include "state/asset_table.h"
 #include "state/game_state.h"
+#include "state/maths.h"
+#include "replay/carried_title.h"
 #include "replay/input_script.h"
 #include "replay/signing.h"
 #include "replay/state_json.h"
@@ -34,8 +36,8 @@ namespace sim {
 class Session {
  public:
   // Resets the backend, opens the headless window and runs StartUp with this
-  // seed. Nothing is recorded until Begin.
-  explicit Session(std::uint32_t seed);
+  // seed and maths. Nothing is recorded until Begin.
+  explicit Session(std::uint32_t seed, Maths maths = Maths::kGame);
   // Shuts the platform down if Finish has not.
   ~Session();
   Session(const Session&) = delete;
@@ -50,8 +52,11 @@ class Session {
   // Returns false if the window already reports closed: no frame may run.
   bool Begin(bool draws, bool keepReplays = false);
   // Before Begin: kept replays are signed by `key`; the seed must be
-  // DerivedSeed(key.publicKey, nonce).
-  void SignReplays(const PlayerKey& key, std::uint64_t nonce) { session_.SignReplays(key, nonce); }
+  // DerivedSeed(key.publicKey, nonce). The simulator has no clock, so a game
+  // begun afresh takes the next nonce up.
+  void SignReplays(const PlayerKey& key, std::uint64_t nonce) {
+    session_.SignReplays(key, nonce, [] { return std::uint64_t{0}; });
+  }
 
   // Runs one frame with this input and hands back the calls recorded during
   // it. Returns false when the loop ends at this frame (Escape at its top, or
@@ -71,6 +76,10 @@ class Session {
 // Everything a run needs, already read and checked.
 struct SimulationSetup {
   std::uint32_t seed = 1;
+  Maths maths = Maths::kGame;
+  // A one-game replay's title fields, written over the start-up state
+  // before setup.state.
+  std::optional<CarriedTitle> title;
   InputScript script;
   std::int64_t frames = 0;  // run exactly this many unless the loop ends first
   StateFields state;  // written after start-up by ApplyState
@@ -79,7 +88,7 @@ struct SimulationSetup {
   // program does. Never for a run from a --state: its replay could not be
   // played from start-up.
   bool keepReplays = true;
-  // Kept replays are signed by this key (format 2); the seed must then be
+  // Kept replays are signed by this key; the seed must then be
   // DerivedSeed(key, nonce).
   std::optional<PlayerKey> key;
   std::uint64_t nonce = 0;

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "app/player_settings.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "app/web/page.h"
 #include "platform/pacing.h"
 #include "platform/program.h"
@@ -82,10 +82,11 @@ void Begin() {
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
   PlayerKey key;
   const bool signing = !seeded && corvanet_page_player_key(key.publicKey.data()) != 0;
-  if (signing) session.SignReplays(key, now);
+  // Each game played with the key begins afresh from a nonce of its own.
+  if (signing) session.SignReplays(key, now, [] { return static_cast<std::uint64_t>(std::time(nullptr)); });
   // The canvas is always there: the page's start cannot fail.
   session.Start(seeded ? static_cast<std::uint32_t>(seed) : signing ? DerivedSeed(key.publicKey, now) : now,
-                UsePagesSettings);
+                Maths::kGame, UsePagesSettings);
   // Test pages may start from fields set as the simulator's --state sets them.
   if (char* text = corvanet_page_text("state")) {
     StateFields fields;
@@ -116,7 +117,7 @@ void BeginWatching(Replay replay) {
   watching.emplace();
   watching->replay = std::move(replay);
   watching->cursor.emplace(watching->replay.script);
-  session.Start(watching->replay.header.seed, [] {
+  session.StartReplay(watching->replay.header, [] {
     SetRecordFolder(nullptr);
     UsePagesSettings();
   });

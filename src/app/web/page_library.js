@@ -69,7 +69,7 @@ var CorvanetPageLibrary = {
     // A signed replay's parts as its format has them: the key named in the
     // header, everything before the last line, and that line's signature.
     signedParts: function(text) {
-      var keyLine = /^# corvanet replay 2\n# game [^\n]*\n# key ([0-9a-f]{64})\n/.exec(text);
+      var keyLine = /^# corvanet replay [24]\n# game [^\n]*\n# key ([0-9a-f]{64})\n/.exec(text);
       var last = text.lastIndexOf('\n', text.length - 2) + 1;
       var signature = /^# signature ([0-9a-f]{128})\n$/.exec(text.substring(last));
       if (keyLine === null || signature === null) return null;

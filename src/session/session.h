@@ -8,6 +8,12 @@
 // settings, InitPlatform, StartUp with the seed; then (after any change the
 // caller makes to the state) Begin's one PumpMessages before the first frame.
 // The backend is one per process, so one Session runs at a time.
+//
+// Here too a run's maths is chosen (state/maths.h), and with a key, a game
+// gets a start-up of its own: after each frame that brings a game back to
+// the title, the run begins afresh from a new nonce, carrying over only what
+// the title shows (replay/carried_title.h), so each signed replay holds one
+// game and proves it alone.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +24,12 @@
 
 #include "replay/input_script.h"
 #include "replay/recorder.h"
+#include "replay/replay_text.h"
 #include "replay/signing.h"
 #include "shell/run_frame.h"
 #include "state/asset_table.h"
 #include "state/game_state.h"
+#include "state/maths.h"
 
 class Session {
  public:
@@ -33,16 +41,31 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Window mode and caption, then `beforeInit` (the player's settings, which
-  // may change both), InitPlatform and StartUp. False when the platform could
-  // not start: nothing else may run but Finish. May run again after Finish.
-  bool Start(std::uint32_t seed, const std::function<void()>& beforeInit = {});
+  // may change both), InitPlatform, the maths and StartUp. False when the
+  // platform could not start: nothing else may run but Finish. May run again
+  // after Finish.
+  bool Start(std::uint32_t seed, Maths maths, const std::function<void()>& beforeInit = {});
+  // Start for re-playing `header`'s run: its seed, the maths of its format,
+  // and a one-game replay's title fields written over the start-up state.
+  bool StartReplay(const ReplayHeader& header, const std::function<void()>& beforeInit = {});
 
   GameState& State() { return *state_; }
   const AssetTable& Assets() const { return *assets_; }
 
-  // Before Begin: the replays kept are signed by `key` (format 2). The seed
-  // given to Start must be DerivedSeed(key.publicKey, nonce).
-  void SignReplays(const PlayerKey& key, std::uint64_t nonce);
+  // Where a nonce for a game's fresh start comes from: the caller's clock
+  // (any count that grows; the session takes one past the last nonce when
+  // the clock has not moved on).
+  using NonceClock = std::function<std::uint64_t()>;
+
+  // Before Begin: the replays kept are signed by `key`. The seed given to
+  // Start must be DerivedSeed(key.publicKey, nonce). With the game's maths
+  // each game then gets its own start-up, from a nonce `clock` gives.
+  void SignReplays(const PlayerKey& key, std::uint64_t nonce, NonceClock clock);
+
+  // The nonce and seed the run stands on now: Start's, or those of the last
+  // fresh start.
+  std::uint64_t Nonce() const { return nonce_; }
+  std::uint32_t Seed() const { return seed_; }
 
   // The PumpMessages before the first frame. From here on, with `keepReplays`,
   // each frame's input is recorded and each game that ends is written out as
@@ -66,10 +89,14 @@ class Session {
 
  private:
   bool RunAndKeep(const FrameInput& input, FrameOutcome& outcome);
+  // A signed game's own start-up, as StartUp would give it, the title's fields kept.
+  void BeginAfresh();
 
   std::unique_ptr<GameState> state_;
   std::unique_ptr<AssetTable> assets_;
   std::uint32_t seed_ = 0;
+  Maths maths_ = Maths::kGame;
+  NonceClock nonceClock_;
   std::optional<ReplayRecorder> recorder_;
   std::optional<PlayerKey> key_;
   std::uint64_t nonce_ = 0;

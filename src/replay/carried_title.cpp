@@ -1,0 +1,81 @@
+#include "replay/carried_title.h"
+
+#include <memory>
+
+#include "replay/state_json.h"
+
+CarriedTitle TakeTitle(const GameState& state) {
+  CarriedTitle title;
+  title.zWasHeld = state.zWasHeld;
+  title.xWasHeld = state.xWasHeld;
+  title.qWasHeld = state.qWasHeld;
+  title.progress = state.progress;
+  title.stage = state.stage;
+  title.stageFadeTimer = state.stageFadeTimer;
+  title.skyIndex = state.skyIndex;
+  for (int i = 0; i < kClouds; ++i) {
+    title.cloudUpperX[i] = state.cloudUpperX[i];
+    title.cloudLowerX[i] = state.cloudLowerX[i];
+  }
+  title.score = state.score;
+  return title;
+}
+
+void PutTitle(const CarriedTitle& title, GameState& state) {
+  state.zWasHeld = title.zWasHeld;
+  state.xWasHeld = title.xWasHeld;
+  state.qWasHeld = title.qWasHeld;
+  state.progress = title.progress;
+  state.stage = title.stage;
+  state.stageFadeTimer = title.stageFadeTimer;
+  state.skyIndex = static_cast<std::uint8_t>(title.skyIndex);
+  for (int i = 0; i < kClouds; ++i) {
+    state.cloudUpperX[i] = title.cloudUpperX[i];
+    state.cloudLowerX[i] = title.cloudLowerX[i];
+  }
+  state.score = title.score;
+}
+
+namespace {
+
+std::string Row(const int (&values)[kClouds]) {
+  std::string text = "[";
+  for (int i = 0; i < kClouds; ++i) {
+    if (i > 0) text += ",";
+    text += std::to_string(values[i]);
+  }
+  return text + "]";
+}
+
+}  // namespace
+
+std::string TitleText(const CarriedTitle& title) {
+  return "{\"zWasHeld\":" + std::to_string(title.zWasHeld) +
+         ",\"xWasHeld\":" + std::to_string(title.xWasHeld) +
+         ",\"qWasHeld\":" + std::to_string(title.qWasHeld) +
+         ",\"progress\":" + std::to_string(title.progress) +
+         ",\"stage\":" + std::to_string(title.stage) +
+         ",\"stageFadeTimer\":" + std::to_string(title.stageFadeTimer) +
+         ",\"skyIndex\":" + std::to_string(title.skyIndex) +
+         ",\"cloudUpperX\":" + Row(title.cloudUpperX) +
+         ",\"cloudLowerX\":" + Row(title.cloudLowerX) +
+         ",\"score\":" + std::to_string(title.score) + "}";
+}
+
+bool ParseTitle(std::string_view text, CarriedTitle& title, std::string& error) {
+  // The state's own reader checks each value against what play can reach;
+  // writing the result back out and comparing bytes then refuses anything
+  // TitleText would not have written, an extra field included.
+  StateFields fields;
+  if (!fields.Read(text, error)) return false;
+  auto scratch = std::make_unique<GameState>();
+  InitGameState(*scratch);
+  if (!ApplyState(fields, *scratch, error)) return false;
+  const CarriedTitle read = TakeTitle(*scratch);
+  if (TitleText(read) != text) {
+    error = "not the title's fields as the game writes them (expected " + TitleText(read) + ")";
+    return false;
+  }
+  title = read;
+  return true;
+}

@@ -23,7 +23,7 @@ struct ReplayRun {
 };
 
 // The first way `run` differs from `header`, in the order a reader would
-// check them: the first checkpoint that differs (format 2), the frame count,
+// check them: the first checkpoint that differs (signed formats), the frame count,
 // the loop ending early, the game's end at the last frame and not before,
 // its first frame, the score, the final state's hash. Empty when everything
 // matches. One line, starting with what differs ("checkpoint 3 (frame

@@ -1,4 +1,4 @@
-// A player's identity: an Ed25519 key pair. Replays of format 2 carry the
+// A player's identity: an Ed25519 key pair. Signed replays (formats 2 and 4) carry the
 // public half and are signed with the secret half, so a score can be tied to
 // one player and a file changed after signing is refused.
 #pragma once

@@ -151,7 +151,7 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
       {"a 5-hour frame claim", SignedReplayText(tooLong.header, replay.script, mine), 400,
        "replay:7: the run is longer than 1080000 frames"},
       {"an unsigned replay", ReplayText(replay.header, replay.script), 400,
-       "replay:1: the board takes signed replays (format 2) only"},
+       "replay:1: the board takes signed replays (formats 2 and 4) only"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.abuse);

@@ -35,9 +35,9 @@ const std::string kTwoGames =
     "20 -\n";
 
 const std::string kBestHeader =
-    "# corvanet replay 1\n# game 1.03\n# seed 7\n# first frame 11\n# frames 2910\n# score 10\n";
+    "# corvanet replay 3\n# game 1.03\n# seed 7\n# first frame 11\n# frames 2910\n# score 10\n";
 const std::string kLastHeader =
-    "# corvanet replay 1\n# game 1.03\n# seed 7\n# first frame 3046\n# frames 3110\n# score 0\n";
+    "# corvanet replay 3\n# game 1.03\n# seed 7\n# first frame 3046\n# frames 3110\n# score 0\n";
 
 // The header's hash as it should read: the tests' own FNV-1a of the --dump.
 std::string Fnv1aText(const std::string& bytes) {

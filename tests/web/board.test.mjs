@@ -84,7 +84,7 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   // What the board keeps is exactly the file the page signed and kept.
   const onBoard = await (await fetch(`${board.base}api/v1/runs/${run.id}/replay`)).text();
   assert.equal(await keptReplay(page, 'last.replay'), onBoard);
-  assert.match(onBoard, new RegExp(`^# corvanet replay 2\\n# game [^\\n]*\\n# key ${key}\\n`));
+  assert.match(onBoard, new RegExp(`^# corvanet replay 4\\n# game [^\\n]*\\n# key ${key}\\n`));
   assert.deepEqual(errors, []);
 
   // The replays survive a reload, and the key stays the same.

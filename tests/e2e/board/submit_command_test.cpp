@@ -98,7 +98,7 @@ TEST(SubmitCommand, ExitCodesAndWhatIsPrinted) {
       {"sent again: known", run, {"--board", board.Url()}, 0, id + " ", ""},
       {"a settings file's board", run, {"--settings", "s.toml"}, 0, id + " ", ""},
       {"refused: too long", run, {"--board", strict.Url()}, 1, id + " refused", "longer than 100 frames"},
-      {"refused: unsigned", unsignedRun, {"--board", board.Url()}, 1, "", "signed replays (format 2) only"},
+      {"refused: unsigned", unsignedRun, {"--board", board.Url()}, 1, "", "signed replays (formats 2 and 4) only"},
       {"signature broken", forged, {"--board", board.Url()}, 2, "", "bad signature"},
       {"damaged file", "not a replay\n", {"--board", board.Url()}, 2, "", "run.replay:1"},
       {"no such file", "", {"--board", board.Url()}, 2, "", "cannot read"},

@@ -282,6 +282,15 @@ bool CheckSignature(std::string_view text, std::string_view source, const Public
 
 }  // namespace
 
+std::string HashesText(const std::vector<std::uint64_t>& checkpoints, std::uint64_t stateHash) {
+  std::string text;
+  for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+    text += "checkpoint " + std::to_string(static_cast<std::int64_t>(i + 1) * kCheckpointFrames) + " " +
+            HashText(checkpoints[i]) + "\n";
+  }
+  return text + "state hash " + HashText(stateHash) + "\n";
+}
+
 std::string ReplayText(const ReplayHeader& header, const InputScript& script) {
   return HeaderText(header) + RunsText(script);
 }

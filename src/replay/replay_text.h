@@ -105,6 +105,11 @@ std::uint64_t StateHash(const GameState& state);
 // "0x" and sixteen hex digits.
 std::string HashText(std::uint64_t hash);
 
+// A run's state hashes, as the simulator's --hashes and the page's scripted
+// mode give them to be compared: "checkpoint 600 0x...\n" for each of
+// `checkpoints` (after frames 600, 1200, ...), then "state hash 0x...\n".
+std::string HashesText(const std::vector<std::uint64_t>& checkpoints, std::uint64_t stateHash);
+
 // The whole file in an unsigned format (header.format, 1 or 3): header, then
 // the script's runs one a line.
 std::string ReplayText(const ReplayHeader& header, const InputScript& script);

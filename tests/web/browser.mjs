@@ -113,12 +113,13 @@ export function desktopFrame(seed, frames, state) {
 // its working folder (where the game writes its record file). Returns the
 // dump, the files the run left there and the replays it kept (replays/),
 // each as text.
-export function simulatorRun(seed, script, { frames, state } = {}) {
+export function simulatorRun(seed, script, { frames, state, hashes } = {}) {
   const sim = process.env.CORVANET_SIM ?? join(nativeDir, 'corvanet-sim');
   const dir = mkdtempSync(join(tmpdir(), 'corvanet-sim-'));
   try {
     writeFileSync(join(dir, 'input.script'), script);
     const args = ['--seed', String(seed), '--input', 'input.script', '--dump', 'dump.json'];
+    if (hashes) args.push('--hashes', 'hashes.txt');
     if (frames !== undefined) args.push('--frames', String(frames));
     if (state !== undefined) {
       writeFileSync(join(dir, 'state.json'), state);
@@ -129,13 +130,14 @@ export function simulatorRun(seed, script, { frames, state } = {}) {
     // The files a run leaves beside its record; the replays' folder is the
     // simulator's own and the page keeps none.
     for (const entry of readdirSync(dir, { withFileTypes: true })) {
-      if (!entry.isFile() || ['input.script', 'dump.json', 'state.json'].includes(entry.name)) continue;
+      if (!entry.isFile() || ['input.script', 'dump.json', 'state.json', 'hashes.txt'].includes(entry.name)) continue;
       left[entry.name] = readFileSync(join(dir, entry.name));
     }
     const replays = {};
     const kept = join(dir, 'replays');
     if (existsSync(kept)) for (const name of readdirSync(kept)) replays[name] = readFileSync(join(kept, name), 'utf8');
-    return { dump: readFileSync(join(dir, 'dump.json'), 'utf8'), files: left, replays };
+    return { dump: readFileSync(join(dir, 'dump.json'), 'utf8'), files: left, replays,
+             hashes: hashes ? readFileSync(join(dir, 'hashes.txt'), 'utf8') : undefined };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -56,6 +56,56 @@ for (const run of kRuns) {
   });
 }
 
+// Random games, each started at one of the five ranks the title offers
+// (nothing, or left, up, right or down held with Z) and played by random
+// runs of the keys that steer and shoot, with a pause now and then. A
+// generator of the test's own, so the scripts are the same on every run.
+function randomGames(count, frames) {
+  let state = 0x2545f491;
+  const next = (n) => {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    return (state >>> 8) % n;
+  };
+  const starts = ['Z', 'LZ', 'UZ', 'RZ', 'DZ'];
+  const games = [];
+  for (let g = 0; g < count; ++g) {
+    let script = `${1 + next(40)} -\n1 ${starts[g % starts.length]}\n`;
+    let length = 0;
+    while (length < frames) {
+      const run = 1 + next(90);
+      let keys = ['U', 'D', 'L', 'R', 'Z'].filter(() => next(3) === 0).join('');
+      if (next(60) === 0) keys = 'X';
+      script += `${run} ${keys || '-'}\n`;
+      length += run;
+    }
+    games.push({ seed: 1 + next(4000000000), script });
+  }
+  return games;
+}
+
+test('a hundred random games at every starting rank: every checkpoint\'s state hash is the simulator\'s', async () => {
+  const games = randomGames(100, 5400);
+  const differing = [];
+  for (const game of games) {
+    const web = await page.evaluate((g) => corvanet.runScript(g.seed, g.script, -1, null, { hashes: true }), game);
+    const native = simulatorRun(game.seed, game.script, { hashes: true }).hashes;
+    assert.ok(!web.startsWith('error'), web);
+    if (web !== native) {
+      const at = web.split('\n').findIndex((line, i) => line !== native.split('\n')[i]);
+      differing.push(`seed ${game.seed}: ${web.split('\n')[at]} in the page, ${native.split('\n')[at]} natively`);
+    }
+  }
+  assert.deepEqual(differing, []);
+});
+
+test('the C library\'s maths still plays in the page as runs of formats 1 and 2 were played', async () => {
+  const script = replay('every_band.script');
+  const web = await page.evaluate((s) => corvanet.runScript(27, s, -1, null, { maths: 'libc', hashes: true }), script);
+  const own = await page.evaluate((s) => corvanet.runScript(27, s, -1, null, { hashes: true }), script);
+  assert.match(web, /^checkpoint 600 0x[0-9a-f]{16}\n/);
+  assert.notEqual(web, own, 'the two maths play the long game apart');
+});
+
 test('the run the address names is the same run', async () => {
   const script = replay('first_games.script');
   const address = `${server.base}?seed=25&script=${encodeURIComponent(script)}`;

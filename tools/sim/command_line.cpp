@@ -10,6 +10,7 @@
 #include "sim/files.h"
 #include "replay/input_script.h"
 #include "replay/player_key.h"
+#include "replay/replay_text.h"
 #include "sim/options.h"
 #include "sim/replay_check.h"
 #include "sim/simulation.h"
@@ -109,13 +110,17 @@ int RunCommandLine(std::span<const char* const> args) {
 
   OutputFile dump;
   OutputFile events;
+  OutputFile hashes;
   if (!dump.Open(options.dumpPath, error) || !events.Open(options.eventsPath, error) ||
-      !dump.Start(error) || !events.Start(error)) {
+      !hashes.Open(options.hashesPath, error) || !dump.Start(error) || !events.Start(error) ||
+      !hashes.Start(error)) {
     dump.Discard();
     events.Discard();
+    hashes.Discard();
     Complain(error);
     return kExitBadInput;
   }
+  if (hashes.IsOpen()) setup.checkpoints = true;
 
   const SimulationResult result =
       RunSimulation(setup, [&](std::int64_t frame, const std::vector<headless::Call>& calls) {
@@ -127,12 +132,15 @@ int RunCommandLine(std::span<const char* const> args) {
     return kExitWriteFailed;
   }
   if (dump.IsOpen()) dump.Write(StateText(*result.finalState));
+  if (hashes.IsOpen()) hashes.Write(HashesText(result.checkpoints, StateHash(*result.finalState)));
 
   bool written = events.Close(error);
-  std::string dumpError;
-  if (!dump.Close(dumpError)) {
-    written = false;
-    error = dumpError;
+  for (OutputFile* output : {&dump, &hashes}) {
+    std::string outputError;
+    if (!output->Close(outputError)) {
+      written = false;
+      error = outputError;
+    }
   }
   if (!written) {
     Complain(error);

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <set>
+#include <iterator>
 #include <string_view>
 
 #include "replay/decimal.h"
@@ -20,6 +21,7 @@ const char* UsageText() {
          "  --dump FILE    write the final GameState as JSON, '-' for standard output\n"
          "  --events FILE  write one JSON line per frame run, '-' for standard output\n"
          "  --draws        include the drawing calls in the events\n"
+         "  --hashes FILE  write the state hash after every 600 frames and at the end\n"
          "  --replay FILE  run a replay: its seed, its keys and its frames\n"
          "  --verify       with --replay: exit 0 if the run ends with the header's score\n"
          "                 and state hash, else 1 naming the first difference\n"
@@ -66,6 +68,7 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
     if (arg == "--state") path = &parsed.statePath;
     if (arg == "--dump") path = &parsed.dumpPath;
     if (arg == "--events") path = &parsed.eventsPath;
+    if (arg == "--hashes") path = &parsed.hashesPath;
     if (arg == "--replay") path = &parsed.replayPath;
     if (arg == "--key") path = &parsed.keyPath;
     const bool numeric = arg == "--seed" || arg == "--frames";
@@ -130,9 +133,15 @@ bool ParseOptions(std::span<const char* const> args, Options& options, std::stri
     return false;
   }
   // Two writers on one file would interleave into nonsense.
-  if (!parsed.dumpPath.empty() && parsed.dumpPath != "-" && parsed.dumpPath == parsed.eventsPath) {
-    error = "--dump and --events name the same file '" + parsed.dumpPath + "'";
-    return false;
+  const std::string* outputs[] = {&parsed.dumpPath, &parsed.eventsPath, &parsed.hashesPath};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+      if (!outputs[i]->empty() && *outputs[i] != "-" && *outputs[i] == *outputs[j]) {
+        error = std::string(i == 0 ? "--dump" : "--events") + " and " + (j == 1 ? "--events" : "--hashes") +
+                " name the same file '" + *outputs[i] + "'";
+        return false;
+      }
+    }
   }
   options = std::move(parsed);
   return true;

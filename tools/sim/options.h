@@ -17,6 +17,7 @@ struct Options {
   std::string statePath;              // empty: start-up values only
   std::string dumpPath;               // empty: no dump; "-": standard output
   std::string eventsPath;             // empty: no events; "-": standard output
+  std::string hashesPath;             // empty: none; the state hash every 600 frames and at the end
   std::string replayPath;             // empty: no replay; its seed, keys and frames otherwise
   std::string keyPath;                // empty: unsigned replays; else signed, --seed the nonce
   Maths maths = Maths::kGame;         // --maths; a replay's own format decides for --replay

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/session.h"
 #include "app/web/page.h"
@@ -17,8 +18,8 @@
 namespace {
 
 struct ScriptRun {
-  std::string dump;  // the final state's dump, or "error: ..."
-  std::string hashes;  // "checkpoint F 0x...\n" every 600 frames, then "state hash 0x...\n"
+  std::string dump;    // the final state's dump, or "error: ..."
+  std::string hashes;  // HashesText: every 600 frames, then the end
 };
 
 // As the simulator's --state: the fields are written after start-up, before
@@ -31,21 +32,20 @@ ScriptRun Run(std::uint32_t seed, Maths maths, const InputScript& script, std::i
   session.Start(seed, maths);
   std::string error;
   ScriptRun run;
+  std::vector<std::uint64_t> checkpoints;
   const bool applied = ApplyState(fields, session.State(), error);
   if (applied && session.Begin(/*keepReplays=*/false)) {
     ScriptCursor cursor(script);
     FrameOutcome outcome;
     for (std::int64_t frame = 0; frame < frames; ++frame) {
       if (!session.ScriptedFrame(cursor.Next(), outcome)) break;
-      if ((frame + 1) % kCheckpointFrames == 0) {
-        run.hashes += "checkpoint " + std::to_string(frame + 1) + " " + HashText(StateHash(session.State())) + "\n";
-      }
+      if ((frame + 1) % kCheckpointFrames == 0) checkpoints.push_back(StateHash(session.State()));
     }
   }
   session.Finish();
   SetFrameOutput(FrameOutput::kShown);
   run.dump = applied ? StateText(session.State()) : "error: state: " + error;
-  run.hashes += "state hash " + HashText(StateHash(session.State())) + "\n";
+  run.hashes = HashesText(checkpoints, StateHash(session.State()));
   return run;
 }
 

@@ -15,7 +15,9 @@ function(corvanet_sources variable)
 endfunction()
 
 # The game: its state, frame and scenes, rules and what it keeps on disk, free
-# of any backend.
+# of any backend. The state layer holds the game's own sine, cosine and
+# arctangent (state/trig.h, trig.cpp, with their constants in trig_tables.h),
+# which every rule, the page and the board use.
 corvanet_sources(CORVANET_GAME_SOURCES state shell storage player enemies loot)
 # What every backend shares: the random generator, colours, the pacing rule,
 # the data folder.

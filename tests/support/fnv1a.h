@@ -10,8 +10,10 @@
 
 namespace testsupport {
 
-inline std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
+inline constexpr std::uint64_t kFnv1aStart = 0xcbf29ce484222325ull;
+
+// `hash` carries on from an earlier part, so a long input may come in pieces.
+inline std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = kFnv1aStart) {
   for (const unsigned char c : bytes) {
     hash ^= c;
     hash *= 0x100000001b3ull;

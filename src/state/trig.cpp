@@ -1,0 +1,482 @@
+// Sine, cosine and arctangent in plain double arithmetic, the same bits on
+// every IEEE-754 machine (see trig.h).
+//
+// Sine and cosine: the argument is brought to r in [-pi/4, pi/4] with
+// x = k pi/2 + r, r held as an unevaluated sum hi + lo, then the quadrant
+// k mod 4 picks sin r or cos r and a sign. Below 2^28, k pi/2 is taken off
+// with pi/2 in four 24-bit pieces and a 53-bit rest (Cody and Waite): each
+// k * piece is exact, each subtraction's error is kept exactly (Knuth's
+// two-sum), so r comes out good to about 2^-120 even where x lies within
+// 2^-60 of a multiple of pi/2. From 2^28 up, x = m 2^e with an integer m is
+// multiplied exactly, in 64-bit integers, by the 192 bits of 2/pi that
+// matter for that e (Payne and Hanek): the integer part gives k, the next
+// 128 bits the fraction, which times pi/2 is r. On [-pi/4, pi/4] sin and cos
+// are their Taylor series to the terms r^17 and r^18, whose remainders are
+// below 2^-63 of the result; cos keeps 1 - r^2/2 exact, where most of its
+// rounding would otherwise come from.
+//
+// Arctangent: with a = min(|x|, |y|), b = max, the angle is an offset (0,
+// pi/2 or pi) plus or minus atan(a/b), a/b in [0, 1]. Below 3.5/128 it is
+// the Taylor series to t^13 of t = a/b, with t's rounding error kept; above,
+// atan(a/b) = atan(c) + atan(u) for the nearest c = i/128 (atan(c) from a
+// table as hi + lo) and u = (a - c b)/(b + c a), worked out as hi + lo from a
+// and b directly, |u| <= 1/256, a series to u^7. The offset is added in
+// double-double, so the one rounding that matters is the last.
+//
+// No fused multiply-add: exact products come from Dekker's splitting.
+#include "state/trig.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "state/trig_tables.h"
+
+namespace {
+
+using trig_tables::kPio2Hi;
+using trig_tables::kPio2Lo;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+std::uint64_t BitsOf(double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// 2^e for e in [-1022, 1023].
+double Pow2(int e) {
+  const std::uint64_t bits = static_cast<std::uint64_t>(e + 1023) << 52;
+  double x = 0;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+// a + b = s + err exactly, whatever their sizes (Knuth).
+inline void TwoSum(double a, double b, double& s, double& err) {
+  s = a + b;
+  const double bb = s - a;
+  err = (a - (s - bb)) + (b - bb);
+}
+
+// The same when |a| >= |b| or a = 0 (Dekker).
+inline void FastTwoSum(double a, double b, double& s, double& err) {
+  s = a + b;
+  err = b - (s - a);
+}
+
+// a = hi + lo with hi of 26 bits and lo of 27, for |a| < 2^995.
+inline void Split(double a, double& hi, double& lo) {
+  const double t = 134217729.0 * a;  // 2^27 + 1
+  hi = t - (t - a);
+  lo = a - hi;
+}
+
+// a * b = p + err exactly (Dekker), barring overflow and underflow.
+inline void TwoProd(double a, double b, double& p, double& err) {
+  p = a * b;
+  double ah, al, bh, bl;
+  Split(a, ah, al);
+  Split(b, bh, bl);
+  err = (((ah * bh - p) + ah * bl) + al * bh) + al * bl;
+}
+
+// --- sine and cosine -------------------------------------------------------
+
+// Taylor's coefficients (-1)^n / (2n+1)! and (-1)^n / (2n)!, rounded to
+// nearest by the compiler's exact constant division.
+constexpr double kS3 = -1.0 / 6.0;
+constexpr double kS5 = 1.0 / 120.0;
+constexpr double kS7 = -1.0 / 5040.0;
+constexpr double kS9 = 1.0 / 362880.0;
+constexpr double kS11 = -1.0 / 39916800.0;
+constexpr double kS13 = 1.0 / 6227020800.0;
+constexpr double kS15 = -1.0 / 1307674368000.0;
+constexpr double kS17 = 1.0 / 355687428096000.0;
+constexpr double kC4 = 1.0 / 24.0;
+constexpr double kC6 = -1.0 / 720.0;
+constexpr double kC8 = 1.0 / 40320.0;
+constexpr double kC10 = -1.0 / 3628800.0;
+constexpr double kC12 = 1.0 / 479001600.0;
+constexpr double kC14 = -1.0 / 87178291200.0;
+constexpr double kC16 = 1.0 / 20922789888000.0;
+constexpr double kC18 = -1.0 / 6402373705728000.0;
+
+// sin(hi + lo) for |hi| <= pi/4 (a little over is fine), |lo| <= ulp(hi).
+inline double SinKernel(double hi, double lo) {
+  // sin r = r - r^3/6 + r^5 (s5 + s7 r^2 + ... + s17 r^12). Most of the
+  // rounding would come from r^3/6, which is up to a tenth of the result, so
+  // it is worked out exactly: hi = hh + hl with hh of 17 bits makes hh^3
+  // exact, and hh^3 times -1/6 is kept as a product and its error.
+  const double t = 68719476737.0 * hi;  // 2^36 + 1
+  const double hh = t - (t - hi);
+  const double hl = hi - hh;
+  const double hh2 = hh * hh;
+  const double cube = hh2 * hh;
+  const double cube_rest = hl * (3.0 * hh2 + hl * (3.0 * hh + hl));
+  const double third = cube * kS3;
+  const double z = hi * hi;
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
+  const double p = ((kS5 + z * kS7) + z2 * (kS9 + z * kS11)) + z4 * ((kS13 + z * kS15) + z2 * kS17);
+  // sin(hi + lo) = sin hi + lo cos hi, and cos hi = 1 - z/2 to well below
+  // lo's own weight.
+  const double small = ((cube_rest * kS3) + (hi * z2) * p) + (lo - lo * (0.5 * z));
+  double s, err;
+  FastTwoSum(hi, third, s, err);
+  return s + (err + small);
+}
+
+// cos(hi + lo) for |hi| <= pi/4 (a little over is fine), |lo| <= ulp(hi).
+inline double CosKernel(double hi, double lo) {
+  // z + zl = hi^2 exactly.
+  double h, l;
+  Split(hi, h, l);
+  const double z = hi * hi;
+  const double zl = ((h * h - z) + 2.0 * h * l) + l * l;
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
+  const double q = ((kC4 + z * kC6) + z2 * (kC8 + z * kC10)) +
+                   z4 * ((kC12 + z * kC14) + z2 * (kC16 + z * kC18));
+  // 1 - z/2 rounds, but 1 - w and (1 - w) - z/2 are exact, so the rounding
+  // is put back with the small terms: z^2 q, -zl/2 and -hi lo (from
+  // cos(hi + lo) = cos hi - lo sin hi).
+  const double hz = 0.5 * z;
+  const double w = 1.0 - hz;
+  return w + ((((1.0 - w) - hz) - 0.5 * zl) + (z2 * q - hi * lo));
+}
+
+// x = k pi/2 + (hi + lo), |hi + lo| <= pi/4 a little over.
+struct Reduced {
+  double hi;
+  double lo;
+  unsigned quadrant;  // k mod 4
+};
+
+// For pi/4 < x < 2^28.
+Reduced ReduceMedium(double x) {
+  using trig_tables::kPio2Pieces;
+  // k = x * 2/pi rounded to an integer (the sum with 1.5 * 2^52 rounds it
+  // there); k may be one off when x * 2/pi is within a rounding of a half,
+  // leaving |r| a hair above pi/4, which the kernels take.
+  constexpr double kRound = 0x1.8p52;
+  const double k = (x * trig_tables::kTwoOverPi + kRound) - kRound;
+  Reduced r;
+  r.quadrant = static_cast<unsigned>(static_cast<std::int64_t>(k) & 3);
+  if (k < 0x1p20) {
+    // pi/2 in two 33-bit pieces and a 53-bit rest, to 2^-119: k * piece is
+    // exact for k < 2^20, x - k * piece0 too (Sterbenz), and while
+    // |a| >= |b| so is the next difference's error (Dekker). That leaves an
+    // error under 2^-98, which is 2^-68 of r unless r < 2^-30: then, and
+    // when |a| < |b|, the long way below.
+    using trig_tables::kPio2Short;
+    const double a = x - k * kPio2Short[0];
+    const double b = k * kPio2Short[1];
+    const double s = a - b;
+    if (std::fabs(a) >= b && std::fabs(s) > 0x1p-30) {
+      const double e = ((a - s) - b) - k * kPio2Short[2];
+      r.hi = s + e;
+      r.lo = (s - r.hi) + e;
+      return r;
+    }
+  }
+  // Four 24-bit pieces and a 53-bit rest, to 2^-150, for any k below 2^28:
+  // each k * piece is exact, each difference's error kept, so r is good to
+  // about 2^-120 even where x lies within 2^-60 of a multiple of pi/2.
+  const double a = x - k * kPio2Pieces[0];
+  double s1, e1, s2, e2, s3, e3;
+  TwoSum(a, -(k * kPio2Pieces[1]), s1, e1);
+  TwoSum(s1, -(k * kPio2Pieces[2]), s2, e2);
+  TwoSum(s2, -(k * kPio2Pieces[3]), s3, e3);
+  const double tail = ((e1 + e2) + e3) - k * kPio2Pieces[4];
+  FastTwoSum(s3, tail, r.hi, r.lo);
+  return r;
+}
+
+int LeadingZeros(std::uint64_t v) {
+  int n = 0;
+  for (int step = 32; step > 0; step /= 2) {
+    if ((v >> (64 - step)) == 0) {
+      n += step;
+      v <<= step;
+    }
+  }
+  return n;
+}
+
+// The high and low words of a * b.
+void Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
+  const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
+  const std::uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+  lo = (middle << 32) | (p00 & 0xffffffffu);
+  hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// For finite x >= 2^28.
+Reduced ReduceHuge(double x) {
+  using trig_tables::kTwoOverPiBits;
+  const std::uint64_t bits = BitsOf(x);
+  const int e = static_cast<int>(bits >> 52) - 1075;  // x = m 2^e, e >= -24
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  // Bit j of 2/pi (weight 2^-j) times m 2^e weighs m 2^(e-j): those with
+  // j <= e - 2 add multiples of 4, which leave the quadrant alone. The 192
+  // bits from j = e - 1 on make W, with x 2/pi = m W 2^-190 (mod 4) short by
+  // under 2^-137; the table's bit j sits at position j + 63 from its start.
+  const int first = e - 1 + 63;
+  const int word = first / 64, shift = first % 64;
+  std::uint64_t w[3];
+  for (int i = 0; i < 3; ++i) {
+    w[i] = kTwoOverPiBits[word + i] << shift;
+    if (shift != 0) w[i] |= kTwoOverPiBits[word + i + 1] >> (64 - shift);
+  }
+  // m W, as far as bit 191: bits 190 and 191 are k mod 4, the 190 below
+  // them the fraction.
+  std::uint64_t h0, l0, h1, l1, h2, l2;
+  Multiply(m, w[2], h0, l0);
+  Multiply(m, w[1], h1, l1);
+  Multiply(m, w[0], h2, l2);
+  const std::uint64_t p0 = l0;
+  const std::uint64_t p1 = l1 + h0;
+  const std::uint64_t p2 = l2 + h1 + (p1 < h0 ? 1 : 0);
+  unsigned quadrant = static_cast<unsigned>(p2 >> 62);
+  // The fraction's top 128 bits, f = (fh fl) / 2^128; past a half, the
+  // nearest k is the next one and f - 1 is taken instead.
+  std::uint64_t fh = (p2 << 2) | (p1 >> 62);
+  std::uint64_t fl = (p1 << 2) | (p0 >> 62);
+  const bool negative = (fh >> 63) != 0;
+  if (negative) {
+    ++quadrant;
+    fh = ~fh + (fl == 0 ? 1 : 0);
+    fl = ~fl + 1;
+  }
+  // Normalised: f = (fh + fl 2^-64) 2^-(64 + zeros), fh's top bit set. f is
+  // never below about 2^-62 for a double x, so fh is never zero.
+  int zeros = LeadingZeros(fh);
+  if (zeros == 64) {
+    fh = fl;
+    fl = 0;
+    zeros = 64 + LeadingZeros(fh);
+  }
+  const int shift2 = zeros % 64;
+  if (shift2 != 0) {
+    fh = (fh << shift2) | (fl >> (64 - shift2));
+    fl <<= shift2;
+  }
+  // f = a + b, each exact: the top 53 bits and the next 53.
+  const double a = static_cast<double>(fh >> 11) * Pow2(-53 - zeros);
+  const double b =
+      static_cast<double>(((fh & 0x7ff) << 42) | (fl >> 22)) * Pow2(-106 - zeros);
+  // r = f pi/2.
+  double p, err;
+  TwoProd(a, kPio2Hi, p, err);
+  const double rest = err + (a * kPio2Lo + b * kPio2Hi);
+  Reduced r;
+  FastTwoSum(p, rest, r.hi, r.lo);
+  if (negative) {
+    r.hi = -r.hi;
+    r.lo = -r.lo;
+  }
+  r.quadrant = quadrant & 3;
+  return r;
+}
+
+inline Reduced Reduce(double x) { return x < 0x1p28 ? ReduceMedium(x) : ReduceHuge(x); }
+
+// sin and cos of |x| for finite |x| > pi/4: the reduced argument's kernels
+// as the quadrant orders them.
+inline double SinOfReduced(const Reduced& r) {
+  switch (r.quadrant) {
+    case 0: return SinKernel(r.hi, r.lo);
+    case 1: return CosKernel(r.hi, r.lo);
+    case 2: return -SinKernel(r.hi, r.lo);
+    default: return -CosKernel(r.hi, r.lo);
+  }
+}
+
+inline double CosOfReduced(const Reduced& r) {
+  switch (r.quadrant) {
+    case 0: return CosKernel(r.hi, r.lo);
+    case 1: return -SinKernel(r.hi, r.lo);
+    case 2: return -CosKernel(r.hi, r.lo);
+    default: return SinKernel(r.hi, r.lo);
+  }
+}
+
+// Below these, sin x rounds to x (x^3/6 is under half an ulp but for powers
+// of two, where it is still under one) and cos x to 1.
+constexpr double kSinIsX = 0x1p-26;
+constexpr double kCosIsOne = 0x1p-27;
+
+// |sin x| for |x|: the odd function's sign is put on by the caller.
+inline double SinOfAbs(double ax) {
+  if (ax <= trig_tables::kPiOver4) return SinKernel(ax, 0.0);
+  return SinOfReduced(Reduce(ax));
+}
+
+}  // namespace
+
+double Sin(double x) {
+  const double ax = std::fabs(x);
+  if (!(ax < kInfinity)) return kNaN;
+  if (ax < kSinIsX) return x;
+  const double s = SinOfAbs(ax);
+  return std::signbit(x) ? -s : s;
+}
+
+double Cos(double x) {
+  const double ax = std::fabs(x);
+  if (!(ax < kInfinity)) return kNaN;
+  if (ax < kCosIsOne) return 1.0;
+  if (ax <= trig_tables::kPiOver4) return CosKernel(ax, 0.0);
+  return CosOfReduced(Reduce(ax));
+}
+
+void SinCos(double x, double& s, double& c) {
+  const double ax = std::fabs(x);
+  if (!(ax < kInfinity)) {
+    s = c = kNaN;
+    return;
+  }
+  double sa;
+  if (ax <= trig_tables::kPiOver4) {
+    sa = ax < kSinIsX ? ax : SinKernel(ax, 0.0);
+    c = ax < kCosIsOne ? 1.0 : CosKernel(ax, 0.0);
+  } else {
+    // The same kernels Sin and Cos pick, each worked out once.
+    const Reduced r = Reduce(ax);
+    const double sk = SinKernel(r.hi, r.lo);
+    const double ck = CosKernel(r.hi, r.lo);
+    switch (r.quadrant) {
+      case 0: sa = sk; c = ck; break;
+      case 1: sa = ck; c = -sk; break;
+      case 2: sa = -sk; c = -ck; break;
+      default: sa = -ck; c = sk; break;
+    }
+  }
+  s = std::signbit(x) ? -sa : sa;
+}
+
+// --- arctangent ------------------------------------------------------------
+
+namespace {
+
+constexpr double kA3 = -1.0 / 3.0;
+constexpr double kA5 = 1.0 / 5.0;
+constexpr double kA7 = -1.0 / 7.0;
+constexpr double kA9 = 1.0 / 9.0;
+constexpr double kA11 = -1.0 / 11.0;
+constexpr double kA13 = 1.0 / 13.0;
+
+// atan(a / b) as hi + lo for 0 < a <= b, b in [2^-400, 2^500] and
+// a / b >= 2^-62.
+void AtanOfRatio(double a, double b, double& hi, double& lo) {
+  using trig_tables::kAtanSteps;
+  const double q = a / b;
+  const int i = static_cast<int>(q * kAtanSteps + 0.5);
+  if (i < 4) {
+    // t = q + ql exactly enough: a - q b is exact.
+    double p, perr;
+    TwoProd(q, b, p, perr);
+    const double ql = ((a - p) - perr) / b;
+    const double z = q * q;
+    const double z2 = z * z;
+    const double poly = (kA3 + z * kA5) + z2 * ((kA7 + z * kA9) + z2 * (kA11 + z * kA13));
+    hi = q;
+    lo = ql + (q * z) * poly;
+    return;
+  }
+  // u = (a - c b) / (b + c a) with c = i/128 of 8 bits: c times a half of
+  // a split is exact, a - c bh is exact (Sterbenz), so the numerator is
+  // exact as nh + nl and the denominator good to 2^-100.
+  const double c = static_cast<double>(i) / kAtanSteps;
+  double bh, bl, ah, al;
+  Split(b, bh, bl);
+  Split(a, ah, al);
+  double nh, nl;
+  TwoSum(a - c * bh, -(c * bl), nh, nl);
+  double ds, de;
+  TwoSum(b, c * ah, ds, de);
+  double dh, dl;
+  FastTwoSum(ds, de + c * al, dh, dl);
+  const double uh = nh / dh;
+  double p, perr;
+  TwoProd(uh, dh, p, perr);
+  const double ul = ((((nh - p) - perr) + nl) - uh * dl) / dh;
+  const double z = uh * uh;
+  const double poly = (kA3 + z * kA5) + (z * z) * kA7;
+  double s, err;
+  FastTwoSum(trig_tables::kAtanTable[i][0], uh, s, err);
+  hi = s;
+  lo = err + (trig_tables::kAtanTable[i][1] + (ul + (uh * z) * poly));
+}
+
+}  // namespace
+
+double Atan2(double y, double x) {
+  using trig_tables::kPiHi;
+  using trig_tables::kPiLo;
+  if (std::isnan(x) || std::isnan(y)) return kNaN;
+  const bool y_negative = std::signbit(y);
+  const bool x_negative = std::signbit(x);
+  const double ay = std::fabs(y);
+  const double ax = std::fabs(x);
+  double angle;
+  if (ay == 0) {
+    if (!x_negative) return y;
+    angle = kPiHi;
+  } else if (ax == 0) {
+    angle = kPio2Hi;
+  } else if (ax == kInfinity) {
+    if (ay == kInfinity) {
+      angle = x_negative ? trig_tables::kThreePiOver4 : trig_tables::kPiOver4;
+    } else {
+      angle = x_negative ? kPiHi : 0.0;
+    }
+  } else if (ay == kInfinity) {
+    angle = kPio2Hi;
+  } else {
+    // angle = offset + sign * atan(a / b).
+    const bool swap = ay > ax;
+    const double a = swap ? ax : ay;
+    const double b = swap ? ay : ax;
+    double offset_hi = 0.0, offset_lo = 0.0;
+    if (swap) {
+      offset_hi = kPio2Hi;
+      offset_lo = kPio2Lo;
+    } else if (x_negative) {
+      offset_hi = kPiHi;
+      offset_lo = kPiLo;
+    }
+    const bool subtract = swap != x_negative;
+    const int a_exponent = static_cast<int>(BitsOf(a) >> 52);
+    const int b_exponent = static_cast<int>(BitsOf(b) >> 52);
+    double r_hi, r_lo;
+    if (b_exponent - a_exponent > 60) {
+      // a / b < 2^-59: atan(a / b) = a / b to 2^-118 of itself.
+      r_hi = a / b;
+      r_lo = 0.0;
+    } else if (b_exponent > 1023 - 400 && b_exponent < 1023 + 500) {
+      // No product or split below can overflow, or lose bits underflowing.
+      AtanOfRatio(a, b, r_hi, r_lo);
+    } else {
+      // b to [1, 2) (subnormals as near as they go), a with it: exact, as
+      // a / b >= 2^-62 keeps a normal. In two steps, since 2^-1023 is not.
+      const int scale = 1023 - (b_exponent == 0 ? 1 : b_exponent);
+      const double first = Pow2(scale / 2), second = Pow2(scale - scale / 2);
+      AtanOfRatio((a * first) * second, (b * first) * second, r_hi, r_lo);
+    }
+    if (subtract) {
+      r_hi = -r_hi;
+      r_lo = -r_lo;
+    }
+    double s, err;
+    FastTwoSum(offset_hi, r_hi, s, err);
+    angle = s + (err + (offset_lo + r_lo));
+  }
+  return y_negative ? -angle : angle;
+}

@@ -113,13 +113,14 @@ export function desktopFrame(seed, frames, state) {
 // its working folder (where the game writes its record file). Returns the
 // dump, the files the run left there and the replays it kept (replays/),
 // each as text.
-export function simulatorRun(seed, script, { frames, state, hashes } = {}) {
+export function simulatorRun(seed, script, { frames, state, hashes, maths } = {}) {
   const sim = process.env.CORVANET_SIM ?? join(nativeDir, 'corvanet-sim');
   const dir = mkdtempSync(join(tmpdir(), 'corvanet-sim-'));
   try {
     writeFileSync(join(dir, 'input.script'), script);
     const args = ['--seed', String(seed), '--input', 'input.script', '--dump', 'dump.json'];
     if (hashes) args.push('--hashes', 'hashes.txt');
+    if (maths) args.push('--maths', maths);
     if (frames !== undefined) args.push('--frames', String(frames));
     if (state !== undefined) {
       writeFileSync(join(dir, 'state.json'), state);

@@ -98,12 +98,16 @@ test('a hundred random games at every starting rank: every checkpoint\'s state h
   assert.deepEqual(differing, []);
 });
 
-test('the C library\'s maths still plays in the page as runs of formats 1 and 2 were played', async () => {
-  const script = replay('every_band.script');
-  const web = await page.evaluate((s) => corvanet.runScript(27, s, -1, null, { maths: 'libc', hashes: true }), script);
-  const own = await page.evaluate((s) => corvanet.runScript(27, s, -1, null, { hashes: true }), script);
-  assert.match(web, /^checkpoint 600 0x[0-9a-f]{16}\n/);
-  assert.notEqual(web, own, 'the two maths play the long game apart');
+test('the page plays runs of formats 1 and 2 by its correctly rounded functions, as the desktop played them', async () => {
+  // Recorded games in which no call rounds otherwise in the page than by
+  // this machine's C library (the recorded hashes say so for the game's own).
+  for (const [seed, name] of [[25, 'first_games.script'], [27, 'every_band.script']]) {
+    const script = replay(name);
+    const web = await page.evaluate((r) => corvanet.runScript(r.seed, r.script, -1, null, { maths: 'libc', hashes: true }),
+                                    { seed, script });
+    assert.match(web, /^checkpoint 600 0x[0-9a-f]{16}\n/);
+    assert.equal(web, simulatorRun(seed, script, { hashes: true, maths: 'libc' }).hashes);
+  }
 });
 
 test('the run the address names is the same run', async () => {

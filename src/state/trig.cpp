@@ -113,9 +113,11 @@ inline double SinKernel(double hi, double lo) {
   const double z = hi * hi;
   const double z2 = z * z;
   const double z4 = z2 * z2;
-  // sin r = r + r^3 (s3 + s5 r^2 + ... + s17 r^14), by Estrin's scheme.
-  const double p = ((kS3 + z * kS5) + z2 * (kS7 + z * kS9)) +
-                   z4 * ((kS11 + z * kS13) + z2 * (kS15 + z * kS17));
+  // sin r = r + r^3 (s3 + r^2 q), q = s5 + s7 r^2 + ... + s17 r^12 by
+  // Estrin's scheme: s3 + r^2 q rounds once where the result feels it.
+  const double q = ((kS5 + z * kS7) + z2 * (kS9 + z * kS11)) +
+                   z4 * ((kS13 + z * kS15) + z2 * kS17);
+  const double p = kS3 + z * q;
   // sin(hi + lo) = sin hi + lo cos hi, and cos hi = 1 - z/2 to well below
   // lo's own weight.
   return hi + ((hi * z) * p + (lo - lo * (0.5 * z)));

@@ -2,9 +2,10 @@
 // atan2, on the same arguments: 4,096 of them drawn once (tools/trig/
 // trig_inputs.h) and cycled through, so each timed call is one call, its
 // argument's load and the sum that keeps the result alive.
-// `aimed` are headings as enemies aim them (within a few turns of zero),
-// `turning` a turning enemy's up to 4.4e7, `coordinates` the differences
-// Atan2 is given in play.
+// Arguments: 0, headings as enemies aim them (within a few turns of zero);
+// 1, a turning enemy's heading for ages up to 2^24 frames (three days of
+// one enemy's life, up to 3.5e5); 2, for any age an int holds (up to 4.4e7,
+// past what play reaches); Atan2's, the coordinate differences of play.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kCount = 4096;
 
-const std::vector<double>& Headings(bool turning) {
+const std::vector<double>& Headings(int family) {
   static const std::vector<double> aimed = [] {
     triginputs::SplitMix64 g(1);
     std::vector<double> v;
@@ -27,10 +28,19 @@ const std::vector<double>& Headings(bool turning) {
   static const std::vector<double> turns = [] {
     triginputs::SplitMix64 g(2);
     std::vector<double> v;
+    for (int i = 0; i < kCount; ++i) {
+      const double age = static_cast<double>(g.Next() >> 40);  // below 2^24
+      v.push_back(std::floor(age / 8) * 27 * kPi / 512);
+    }
+    return v;
+  }();
+  static const std::vector<double> any_age = [] {
+    triginputs::SplitMix64 g(2);
+    std::vector<double> v;
     for (int i = 0; i < kCount; ++i) v.push_back(triginputs::TurningHeading(g));
     return v;
   }();
-  return turning ? turns : aimed;
+  return family == 0 ? aimed : family == 1 ? turns : any_age;
 }
 
 const std::vector<double>& Coordinates() {
@@ -45,7 +55,7 @@ const std::vector<double>& Coordinates() {
 
 template <double (*F)(double)>
 void BM_One(benchmark::State& state) {
-  const std::vector<double>& x = Headings(state.range(0) != 0);
+  const std::vector<double>& x = Headings(static_cast<int>(state.range(0)));
   double sum = 0;
   int i = 0;
   for (auto _ : state) {
@@ -61,7 +71,7 @@ double GlibcSin(double x) { return std::sin(x); }
 double GlibcCos(double x) { return std::cos(x); }
 
 void BM_GameSinCos(benchmark::State& state) {
-  const std::vector<double>& x = Headings(state.range(0) != 0);
+  const std::vector<double>& x = Headings(static_cast<int>(state.range(0)));
   double sum = 0;
   int i = 0;
   for (auto _ : state) {
@@ -74,7 +84,7 @@ void BM_GameSinCos(benchmark::State& state) {
 }
 
 void BM_GlibcSinCos(benchmark::State& state) {
-  const std::vector<double>& x = Headings(state.range(0) != 0);
+  const std::vector<double>& x = Headings(static_cast<int>(state.range(0)));
   double sum = 0;
   int i = 0;
   for (auto _ : state) {
@@ -103,13 +113,12 @@ double GlibcAtan2(double y, double x) { return std::atan2(y, x); }
 
 }  // namespace
 
-// Argument 0: aimed headings; 1: turning headings.
-BENCHMARK(BM_One<GameSin>)->Name("Sin/game")->Arg(0)->Arg(1);
-BENCHMARK(BM_One<GlibcSin>)->Name("Sin/glibc")->Arg(0)->Arg(1);
-BENCHMARK(BM_One<GameCos>)->Name("Cos/game")->Arg(0)->Arg(1);
-BENCHMARK(BM_One<GlibcCos>)->Name("Cos/glibc")->Arg(0)->Arg(1);
-BENCHMARK(BM_GameSinCos)->Name("SinCos/game")->Arg(0)->Arg(1);
-BENCHMARK(BM_GlibcSinCos)->Name("SinCos/glibc")->Arg(0)->Arg(1);
+BENCHMARK(BM_One<GameSin>)->Name("Sin/game")->DenseRange(0, 2);
+BENCHMARK(BM_One<GlibcSin>)->Name("Sin/glibc")->DenseRange(0, 2);
+BENCHMARK(BM_One<GameCos>)->Name("Cos/game")->DenseRange(0, 2);
+BENCHMARK(BM_One<GlibcCos>)->Name("Cos/glibc")->DenseRange(0, 2);
+BENCHMARK(BM_GameSinCos)->Name("SinCos/game")->DenseRange(0, 2);
+BENCHMARK(BM_GlibcSinCos)->Name("SinCos/glibc")->DenseRange(0, 2);
 BENCHMARK(BM_Two<GameAtan2>)->Name("Atan2/game");
 BENCHMARK(BM_Two<GlibcAtan2>)->Name("Atan2/glibc");
 

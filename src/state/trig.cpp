@@ -3,27 +3,30 @@
 //
 // Sine and cosine: the argument is brought to r in [-pi/4, pi/4] with
 // x = k pi/2 + r, r held as an unevaluated sum hi + lo, then the quadrant
-// k mod 4 picks sin r or cos r and a sign. Below 2^28, k pi/2 is taken off
-// with pi/2 in four 24-bit pieces and a 53-bit rest (Cody and Waite): each
-// k * piece is exact, each subtraction's error is kept exactly (Knuth's
-// two-sum), so r comes out good to about 2^-120 even where x lies within
-// 2^-60 of a multiple of pi/2. From 2^28 up, x = m 2^e with an integer m is
-// multiplied exactly, in 64-bit integers, by the 192 bits of 2/pi that
-// matter for that e (Payne and Hanek): the integer part gives k, the next
-// 128 bits the fraction, which times pi/2 is r. On [-pi/4, pi/4] sin and cos
-// are their Taylor series to the terms r^17 and r^18, whose remainders are
-// below 2^-63 of the result; cos keeps 1 - r^2/2 exact, where most of its
-// rounding would otherwise come from.
+// k mod 4 picks sin r or cos r and a sign. Below 2^28 k pi/2 is taken off
+// with pi/2 in pieces whose products with k are exact (Cody and Waite),
+// each subtraction's error kept (Dekker's and Knuth's two-sums): two 33-bit
+// pieces and a rest for k < 2^20 unless r comes out under 2^-30, four
+// 24-bit pieces and a rest otherwise, so r is good to 2^-68 of itself even
+// where x lies within 2^-60 of a multiple of pi/2. From 2^28 up, x = m 2^e
+// with an integer m is multiplied exactly, in 64-bit integers, by the 192
+// bits of 2/pi that matter for that e (Payne and Hanek): the integer part
+// gives k, the next 128 bits the fraction, which times pi/2 is r. On
+// [-pi/4, pi/4] sin and cos are their Taylor series to r^17 and r^18, whose
+// remainders are below 2^-63 of the result; cos keeps 1 - r^2/2 exact,
+// where most of its rounding would otherwise come from.
 //
 // Arctangent: with a = min(|x|, |y|), b = max, the angle is an offset (0,
-// pi/2 or pi) plus or minus atan(a/b), a/b in [0, 1]. Below 3.5/128 it is
+// pi/2 or pi) plus or minus atan(a/b), a/b in [0, 1]. Below 15.5/512 it is
 // the Taylor series to t^13 of t = a/b, with t's rounding error kept; above,
-// atan(a/b) = atan(c) + atan(u) for the nearest c = i/128 (atan(c) from a
-// table as hi + lo) and u = (a - c b)/(b + c a), worked out as hi + lo from a
-// and b directly, |u| <= 1/256, a series to u^7. The offset is added in
-// double-double, so the one rounding that matters is the last.
+// atan(a/b) = atan(c) + atan(u) for the nearest c = i/512 (atan(c) from a
+// table as hi + lo) and u = (a - c b)/(b + c a), |u| <= 1/1024, a series to
+// u^5. The offset is added in double-double, so the one rounding that
+// matters is the last.
 //
-// No fused multiply-add: exact products come from Dekker's splitting.
+// No fused multiply-add: exact products come from Dekker's splitting. The
+// Taylor coefficients are the exact fractions, rounded by the compiler's
+// constant division (which is IEEE division too).
 #include "state/trig.h"
 
 #include <cmath>
@@ -107,27 +110,17 @@ constexpr double kC18 = -1.0 / 6402373705728000.0;
 
 // sin(hi + lo) for |hi| <= pi/4 (a little over is fine), |lo| <= ulp(hi).
 inline double SinKernel(double hi, double lo) {
-  // sin r = r - r^3/6 + r^5 (s5 + s7 r^2 + ... + s17 r^12). Most of the
-  // rounding would come from r^3/6, which is up to a tenth of the result, so
-  // it is worked out exactly: hi = hh + hl with hh of 17 bits makes hh^3
-  // exact, and hh^3 times -1/6 is kept as a product and its error.
-  const double t = 68719476737.0 * hi;  // 2^36 + 1
-  const double hh = t - (t - hi);
-  const double hl = hi - hh;
-  const double hh2 = hh * hh;
-  const double cube = hh2 * hh;
-  const double cube_rest = hl * (3.0 * hh2 + hl * (3.0 * hh + hl));
-  const double third = cube * kS3;
   const double z = hi * hi;
   const double z2 = z * z;
   const double z4 = z2 * z2;
-  const double p = ((kS5 + z * kS7) + z2 * (kS9 + z * kS11)) + z4 * ((kS13 + z * kS15) + z2 * kS17);
+  // sin r = r + r^3 (s3 + r^2 q), q = s5 + s7 r^2 + ... + s17 r^12 by
+  // Estrin's scheme: s3 + r^2 q rounds once where the result feels it.
+  const double q = ((kS5 + z * kS7) + z2 * (kS9 + z * kS11)) +
+                   z4 * ((kS13 + z * kS15) + z2 * kS17);
+  const double p = kS3 + z * q;
   // sin(hi + lo) = sin hi + lo cos hi, and cos hi = 1 - z/2 to well below
   // lo's own weight.
-  const double small = ((cube_rest * kS3) + (hi * z2) * p) + (lo - lo * (0.5 * z));
-  double s, err;
-  FastTwoSum(hi, third, s, err);
-  return s + (err + small);
+  return hi + ((hi * z) * p + (lo - lo * (0.5 * z)));
 }
 
 // cos(hi + lo) for |hi| <= pi/4 (a little over is fine), |lo| <= ulp(hi).
@@ -149,51 +142,21 @@ inline double CosKernel(double hi, double lo) {
   return w + ((((1.0 - w) - hz) - 0.5 * zl) + (z2 * q - hi * lo));
 }
 
-// x = k pi/2 + (hi + lo), |hi + lo| <= pi/4 a little over.
-struct Reduced {
-  double hi;
-  double lo;
-  unsigned quadrant;  // k mod 4
-};
+constexpr double kRound = 0x1.8p52;  // adding and taking it rounds to an integer
 
-// For pi/4 < x < 2^28.
-Reduced ReduceMedium(double x) {
+// For pi/4 < x < 2^28 where the short way below will not do: pi/2 in four
+// 24-bit pieces and a 53-bit rest, to 2^-150, for any k below 2^28: each
+// k * piece is exact, each difference's error kept, so r is good to about
+// 2^-120 even where x lies within 2^-60 of a multiple of pi/2.
+void ReduceLong(double x, double k, double& hi, double& lo) {
   using trig_tables::kPio2Pieces;
-  // k = x * 2/pi rounded to an integer (the sum with 1.5 * 2^52 rounds it
-  // there); k may be one off when x * 2/pi is within a rounding of a half,
-  // leaving |r| a hair above pi/4, which the kernels take.
-  constexpr double kRound = 0x1.8p52;
-  const double k = (x * trig_tables::kTwoOverPi + kRound) - kRound;
-  Reduced r;
-  r.quadrant = static_cast<unsigned>(static_cast<std::int64_t>(k) & 3);
-  if (k < 0x1p20) {
-    // pi/2 in two 33-bit pieces and a 53-bit rest, to 2^-119: k * piece is
-    // exact for k < 2^20, x - k * piece0 too (Sterbenz), and while
-    // |a| >= |b| so is the next difference's error (Dekker). That leaves an
-    // error under 2^-98, which is 2^-68 of r unless r < 2^-30: then, and
-    // when |a| < |b|, the long way below.
-    using trig_tables::kPio2Short;
-    const double a = x - k * kPio2Short[0];
-    const double b = k * kPio2Short[1];
-    const double s = a - b;
-    if (std::fabs(a) >= b && std::fabs(s) > 0x1p-30) {
-      const double e = ((a - s) - b) - k * kPio2Short[2];
-      r.hi = s + e;
-      r.lo = (s - r.hi) + e;
-      return r;
-    }
-  }
-  // Four 24-bit pieces and a 53-bit rest, to 2^-150, for any k below 2^28:
-  // each k * piece is exact, each difference's error kept, so r is good to
-  // about 2^-120 even where x lies within 2^-60 of a multiple of pi/2.
   const double a = x - k * kPio2Pieces[0];
   double s1, e1, s2, e2, s3, e3;
   TwoSum(a, -(k * kPio2Pieces[1]), s1, e1);
   TwoSum(s1, -(k * kPio2Pieces[2]), s2, e2);
   TwoSum(s2, -(k * kPio2Pieces[3]), s3, e3);
   const double tail = ((e1 + e2) + e3) - k * kPio2Pieces[4];
-  FastTwoSum(s3, tail, r.hi, r.lo);
-  return r;
+  FastTwoSum(s3, tail, hi, lo);
 }
 
 int LeadingZeros(std::uint64_t v) {
@@ -217,8 +180,8 @@ void Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t
   hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
 }
 
-// For finite x >= 2^28.
-Reduced ReduceHuge(double x) {
+// For finite x >= 2^28: k mod 4, and r as hi + lo.
+unsigned ReduceHuge(double x, double& hi, double& lo) {
   using trig_tables::kTwoOverPiBits;
   const std::uint64_t bits = BitsOf(x);
   const int e = static_cast<int>(bits >> 52) - 1075;  // x = m 2^e, e >= -24
@@ -275,36 +238,49 @@ Reduced ReduceHuge(double x) {
   double p, err;
   TwoProd(a, kPio2Hi, p, err);
   const double rest = err + (a * kPio2Lo + b * kPio2Hi);
-  Reduced r;
-  FastTwoSum(p, rest, r.hi, r.lo);
+  FastTwoSum(p, rest, hi, lo);
   if (negative) {
-    r.hi = -r.hi;
-    r.lo = -r.lo;
+    hi = -hi;
+    lo = -lo;
   }
-  r.quadrant = quadrant & 3;
-  return r;
+  return quadrant & 3;
 }
 
-inline Reduced Reduce(double x) { return x < 0x1p28 ? ReduceMedium(x) : ReduceHuge(x); }
-
-// sin and cos of |x| for finite |x| > pi/4: the reduced argument's kernels
-// as the quadrant orders them.
-inline double SinOfReduced(const Reduced& r) {
-  switch (r.quadrant) {
-    case 0: return SinKernel(r.hi, r.lo);
-    case 1: return CosKernel(r.hi, r.lo);
-    case 2: return -SinKernel(r.hi, r.lo);
-    default: return -CosKernel(r.hi, r.lo);
+// x = k pi/2 + (hi + lo) for finite x > pi/4, |hi + lo| <= pi/4 (a hair
+// over when k is one off, which the kernels take); returns k mod 4.
+inline unsigned Reduce(double x, double& hi, double& lo) {
+  if (x >= 0x1p28) return ReduceHuge(x, hi, lo);
+  // k = x * 2/pi rounded to an integer; it may be one off when x * 2/pi is
+  // within a rounding of a half.
+  const double k = (x * trig_tables::kTwoOverPi + kRound) - kRound;
+  const unsigned quadrant = static_cast<unsigned>(static_cast<std::int64_t>(k) & 3);
+  if (k < 0x1p20) {
+    // The short way: pi/2 in two 33-bit pieces and a 53-bit rest, to
+    // 2^-119. k * piece is exact for k < 2^20, x - k * piece0 too
+    // (Sterbenz), and while |a| >= |b| so is the next difference's error
+    // (Dekker). That leaves an error under 2^-98, which is 2^-68 of r unless
+    // r < 2^-30; then, and when |a| < |b|, the long way.
+    using trig_tables::kPio2Short;
+    const double a = x - k * kPio2Short[0];
+    const double b = k * kPio2Short[1];
+    const double s = a - b;
+    if (std::fabs(a) >= b && std::fabs(s) > 0x1p-30) {
+      const double e = ((a - s) - b) - k * kPio2Short[2];
+      hi = s + e;
+      lo = (s - hi) + e;
+      return quadrant;
+    }
   }
+  ReduceLong(x, k, hi, lo);
+  return quadrant;
 }
 
-inline double CosOfReduced(const Reduced& r) {
-  switch (r.quadrant) {
-    case 0: return CosKernel(r.hi, r.lo);
-    case 1: return -SinKernel(r.hi, r.lo);
-    case 2: return -CosKernel(r.hi, r.lo);
-    default: return SinKernel(r.hi, r.lo);
-  }
+// The kernel and sign quadrant q asks of the sine: an odd quadrant swaps
+// sine and cosine, quadrants 2 and 3 negate. The cosine is the sine a
+// quadrant on.
+inline double SineInQuadrant(unsigned q, double hi, double lo) {
+  const double v = (q & 1) != 0 ? CosKernel(hi, lo) : SinKernel(hi, lo);
+  return (q & 2) != 0 ? -v : v;
 }
 
 // Below these, sin x rounds to x (x^3/6 is under half an ulp but for powers
@@ -312,11 +288,8 @@ inline double CosOfReduced(const Reduced& r) {
 constexpr double kSinIsX = 0x1p-26;
 constexpr double kCosIsOne = 0x1p-27;
 
-// |sin x| for |x|: the odd function's sign is put on by the caller.
-inline double SinOfAbs(double ax) {
-  if (ax <= trig_tables::kPiOver4) return SinKernel(ax, 0.0);
-  return SinOfReduced(Reduce(ax));
-}
+// +1 or -1 as the sign bit of `like`: multiplying by it is exact.
+inline double SignOf(double like) { return std::copysign(1.0, like); }
 
 }  // namespace
 
@@ -324,8 +297,15 @@ double Sin(double x) {
   const double ax = std::fabs(x);
   if (!(ax < kInfinity)) return kNaN;
   if (ax < kSinIsX) return x;
-  const double s = SinOfAbs(ax);
-  return std::signbit(x) ? -s : s;
+  double s;
+  if (ax <= trig_tables::kPiOver4) {
+    s = SinKernel(ax, 0.0);
+  } else {
+    double hi, lo;
+    const unsigned q = Reduce(ax, hi, lo);
+    s = SineInQuadrant(q, hi, lo);
+  }
+  return s * SignOf(x);
 }
 
 double Cos(double x) {
@@ -333,7 +313,9 @@ double Cos(double x) {
   if (!(ax < kInfinity)) return kNaN;
   if (ax < kCosIsOne) return 1.0;
   if (ax <= trig_tables::kPiOver4) return CosKernel(ax, 0.0);
-  return CosOfReduced(Reduce(ax));
+  double hi, lo;
+  const unsigned q = Reduce(ax, hi, lo);
+  return SineInQuadrant(q + 1, hi, lo);
 }
 
 void SinCos(double x, double& s, double& c) {
@@ -342,23 +324,23 @@ void SinCos(double x, double& s, double& c) {
     s = c = kNaN;
     return;
   }
-  double sa;
   if (ax <= trig_tables::kPiOver4) {
-    sa = ax < kSinIsX ? ax : SinKernel(ax, 0.0);
+    s = ax < kSinIsX ? x : SinKernel(ax, 0.0) * SignOf(x);
     c = ax < kCosIsOne ? 1.0 : CosKernel(ax, 0.0);
-  } else {
-    // The same kernels Sin and Cos pick, each worked out once.
-    const Reduced r = Reduce(ax);
-    const double sk = SinKernel(r.hi, r.lo);
-    const double ck = CosKernel(r.hi, r.lo);
-    switch (r.quadrant) {
-      case 0: sa = sk; c = ck; break;
-      case 1: sa = ck; c = -sk; break;
-      case 2: sa = -sk; c = -ck; break;
-      default: sa = -ck; c = sk; break;
-    }
+    return;
   }
-  s = std::signbit(x) ? -sa : sa;
+  // The kernels Sin and Cos would pick, each worked out once and picked
+  // without branches: the quadrant is random in play, and a branch on it
+  // would be mispredicted half the time.
+  double hi, lo;
+  const unsigned q = Reduce(ax, hi, lo);
+  const double sk = SinKernel(hi, lo);
+  const double ck = CosKernel(hi, lo);
+  const bool odd = (q & 1) != 0;
+  const double sine = odd ? ck : sk;
+  const double cosine = odd ? sk : ck;
+  s = ((q & 2) != 0 ? -sine : sine) * SignOf(x);
+  c = (((q + 1) & 2) != 0 ? -cosine : cosine);
 }
 
 // --- arctangent ------------------------------------------------------------
@@ -372,14 +354,14 @@ constexpr double kA9 = 1.0 / 9.0;
 constexpr double kA11 = -1.0 / 11.0;
 constexpr double kA13 = 1.0 / 13.0;
 
-// atan(a / b) as hi + lo for 0 < a <= b, b in [2^-400, 2^500] and
-// a / b >= 2^-62.
+// atan(a / b) as hi + lo for 0 < a <= b, b in [2^-400, 2^500) (or scaled
+// to [1, 2)) and a / b >= 2^-62.
 void AtanOfRatio(double a, double b, double& hi, double& lo) {
   using trig_tables::kAtanSteps;
   const double q = a / b;
   const int i = static_cast<int>(q * kAtanSteps + 0.5);
-  if (i < 4) {
-    // t = q + ql exactly enough: a - q b is exact.
+  if (i < 16) {
+    // t = q + ql to 2^-100: a - q b is exact (Sterbenz).
     double p, perr;
     TwoProd(q, b, p, perr);
     const double ql = ((a - p) - perr) / b;
@@ -390,42 +372,63 @@ void AtanOfRatio(double a, double b, double& hi, double& lo) {
     lo = ql + (q * z) * poly;
     return;
   }
-  // u = (a - c b) / (b + c a) with c = i/128 of 8 bits: c times a half of
-  // a split is exact, a - c bh is exact (Sterbenz), so the numerator is
-  // exact as nh + nl and the denominator good to 2^-100.
+  // atan(a / b) = atan(c) + atan(u), u = (a - c b) / (b + c a), for the
+  // nearest c = i/512: |u| <= 1/1024, and atan(u) is at most a thirtieth of
+  // the result, so u needs only a few roundings' accuracy: c of 10 bits
+  // times a half of b's split is exact and a - c bh is exact (Sterbenz), so
+  // the numerator, which cancels, is one rounding from the truth.
   const double c = static_cast<double>(i) / kAtanSteps;
-  double bh, bl, ah, al;
+  double bh, bl;
   Split(b, bh, bl);
-  Split(a, ah, al);
-  double nh, nl;
-  TwoSum(a - c * bh, -(c * bl), nh, nl);
-  double ds, de;
-  TwoSum(b, c * ah, ds, de);
-  double dh, dl;
-  FastTwoSum(ds, de + c * al, dh, dl);
-  const double uh = nh / dh;
-  double p, perr;
-  TwoProd(uh, dh, p, perr);
-  const double ul = ((((nh - p) - perr) + nl) - uh * dl) / dh;
-  const double z = uh * uh;
-  const double poly = (kA3 + z * kA5) + (z * z) * kA7;
+  const double numerator = (a - c * bh) - c * bl;
+  const double u = numerator / (b + c * a);
+  const double z = u * u;
   double s, err;
-  FastTwoSum(trig_tables::kAtanTable[i][0], uh, s, err);
+  FastTwoSum(trig_tables::kAtanTable[i][0], u, s, err);
   hi = s;
-  lo = err + (trig_tables::kAtanTable[i][1] + (ul + (uh * z) * poly));
+  lo = err + (trig_tables::kAtanTable[i][1] + (u * z) * (kA3 + z * kA5));
 }
 
 }  // namespace
 
-double Atan2(double y, double x) {
+namespace {
+
+// offset + sign * atan(a / b), with a = min(|x|, |y|) and b = max, for
+// finite nonzero x and y: the offset and sign picked from a table by which
+// of |x| and |y| is larger and the sign of x (the quadrants are random in
+// play, and a branch on them would be mispredicted half the time).
+struct Octant {
+  double a, b;
+  int which;
+};
+
+inline Octant OctantOf(double ax, double ay, double x) {
+  const bool swap = ay > ax;
+  return {swap ? ax : ay, swap ? ay : ax, (swap ? 2 : 0) + (std::signbit(x) ? 1 : 0)};
+}
+
+inline double Unfold(int which, double r_hi, double r_lo) {
+  static constexpr double kOffsets[4][2] = {
+      {0.0, 0.0},                         // |y| <= x: atan
+      {trig_tables::kPiHi, trig_tables::kPiLo},  // |y| <= -x: pi - atan
+      {kPio2Hi, kPio2Lo},                 // |y| > x: pi/2 - atan
+      {kPio2Hi, kPio2Lo},                 // |y| > -x: pi/2 + atan
+  };
+  static constexpr double kSigns[4] = {1.0, -1.0, -1.0, 1.0};
+  double s, err;
+  FastTwoSum(kOffsets[which][0], r_hi * kSigns[which], s, err);
+  return s + (err + (kOffsets[which][1] + r_lo * kSigns[which]));
+}
+
+// Atan2 where the common way will not do: NaNs, zeros, infinities, and a
+// or b too large, too small or too far apart for AtanOfRatio as it stands.
+double Atan2Edges(double y, double x) {
   using trig_tables::kPiHi;
-  using trig_tables::kPiLo;
   if (std::isnan(x) || std::isnan(y)) return kNaN;
-  const bool y_negative = std::signbit(y);
-  const bool x_negative = std::signbit(x);
   const double ay = std::fabs(y);
   const double ax = std::fabs(x);
-  double angle;
+  const bool x_negative = std::signbit(x);
+  double angle;  // for |y|; y's sign is put on at the end
   if (ay == 0) {
     if (!x_negative) return y;
     angle = kPiHi;
@@ -440,43 +443,47 @@ double Atan2(double y, double x) {
   } else if (ay == kInfinity) {
     angle = kPio2Hi;
   } else {
-    // angle = offset + sign * atan(a / b).
-    const bool swap = ay > ax;
-    const double a = swap ? ax : ay;
-    const double b = swap ? ay : ax;
-    double offset_hi = 0.0, offset_lo = 0.0;
-    if (swap) {
-      offset_hi = kPio2Hi;
-      offset_lo = kPio2Lo;
-    } else if (x_negative) {
-      offset_hi = kPiHi;
-      offset_lo = kPiLo;
-    }
-    const bool subtract = swap != x_negative;
-    const int a_exponent = static_cast<int>(BitsOf(a) >> 52);
-    const int b_exponent = static_cast<int>(BitsOf(b) >> 52);
+    const Octant o = OctantOf(ax, ay, x);
+    const int a_exponent = static_cast<int>(BitsOf(o.a) >> 52);
+    const int b_exponent = static_cast<int>(BitsOf(o.b) >> 52);
     double r_hi, r_lo;
     if (b_exponent - a_exponent > 60) {
       // a / b < 2^-59: atan(a / b) = a / b to 2^-118 of itself.
-      r_hi = a / b;
+      r_hi = o.a / o.b;
       r_lo = 0.0;
-    } else if (b_exponent > 1023 - 400 && b_exponent < 1023 + 500) {
-      // No product or split below can overflow, or lose bits underflowing.
-      AtanOfRatio(a, b, r_hi, r_lo);
     } else {
       // b to [1, 2) (subnormals as near as they go), a with it: exact, as
       // a / b >= 2^-62 keeps a normal. In two steps, since 2^-1023 is not.
       const int scale = 1023 - (b_exponent == 0 ? 1 : b_exponent);
       const double first = Pow2(scale / 2), second = Pow2(scale - scale / 2);
-      AtanOfRatio((a * first) * second, (b * first) * second, r_hi, r_lo);
+      AtanOfRatio((o.a * first) * second, (o.b * first) * second, r_hi, r_lo);
     }
-    if (subtract) {
-      r_hi = -r_hi;
-      r_lo = -r_lo;
-    }
-    double s, err;
-    FastTwoSum(offset_hi, r_hi, s, err);
-    angle = s + (err + (offset_lo + r_lo));
+    angle = Unfold(o.which, r_hi, r_lo);
   }
-  return y_negative ? -angle : angle;
+  return std::copysign(angle, y);
+}
+
+// Exponent fields for which AtanOfRatio needs no scaling: nothing it
+// multiplies or splits can overflow or lose bits underflowing.
+constexpr unsigned kLowestExponent = 1023 - 400;
+constexpr unsigned kExponentSpan = 900;
+
+}  // namespace
+
+double Atan2(double y, double x) {
+  const double ay = std::fabs(y);
+  const double ax = std::fabs(x);
+  // One test sends NaNs, zeros, infinities, subnormals and the far ends of
+  // the doubles to the edges: their exponent fields are out of the span.
+  const unsigned ex = static_cast<unsigned>(BitsOf(ax) >> 52);
+  const unsigned ey = static_cast<unsigned>(BitsOf(ay) >> 52);
+  const int gap = static_cast<int>(ex) - static_cast<int>(ey);
+  if (ex - kLowestExponent >= kExponentSpan || ey - kLowestExponent >= kExponentSpan || gap > 60 ||
+      gap < -60) {
+    return Atan2Edges(y, x);
+  }
+  const Octant o = OctantOf(ax, ay, x);
+  double r_hi, r_lo;
+  AtanOfRatio(o.a, o.b, r_hi, r_lo);
+  return std::copysign(Unfold(o.which, r_hi, r_lo), y);
 }

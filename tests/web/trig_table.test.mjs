@@ -17,7 +17,10 @@ after(async () => {
 });
 
 test('the browser hashes the table as every native build does', async () => {
-  const { page, errors } = await openPage(browser.browser, server.base, 'window.trigTableHash !== undefined');
+  const { page, errors } = await openPage(browser.browser, server.base, 'window.Module !== undefined');
+  // A million and more calls: seconds on an idle machine, far more on a
+  // busy one, so the wait is the test's own time limit rather than a guess.
+  await page.waitForFunction('window.trigTableHash !== undefined', { timeout: 240000 });
   const [hash, count] = (await page.evaluate(() => window.trigTableHash)).split(' ');
   assert.ok(Number(count) >= 1000000, `${count} arguments`);
   assert.equal(hash, expected);

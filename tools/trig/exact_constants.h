@@ -29,12 +29,12 @@ struct Constants {
   DoubleDouble pi;
   double pi_over_4;
   double three_pi_over_4;
-  // atan(i / 128) for i = 0 .. 128.
+  // atan(i / kAtanSteps) for i = 0 .. kAtanSteps.
   std::vector<DoubleDouble> atan_table;
 };
 
 inline constexpr int kTwoOverPiWords = 20;
-inline constexpr int kAtanSteps = 128;
+inline constexpr int kAtanSteps = 512;
 
 Constants ExactConstants();
 

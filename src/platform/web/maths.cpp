@@ -1,14 +1,20 @@
-// sin, cos and atan2 for the browser build, correctly rounded.
+// sin, cos and atan2 for the browser build, correctly rounded, for the
+// replays recorded with the C library's functions.
 //
-// The game steers, aims and moves with these three, and a result one unit in
-// the last place apart sends a bullet elsewhere a few hundred frames later.
-// The desktop takes them from glibc, whose results are the correctly rounded
-// ones; the C library Emscripten links is often a unit off. Working in the
-// 113-bit long double the build has and rounding once to double gives the
-// correctly rounded result too (the error left is far below half a unit), so
-// both builds play the same game from the same seed. This replaces the C
-// library's own definitions at link time, for the game logic's std::sin and
-// the rest alike.
+// The game now steers, aims and moves with its own Sin, Cos and Atan2
+// (state/trig.h), the same bits everywhere. Runs recorded before played by
+// the C library's, and a result one unit in the last place apart sends a
+// bullet elsewhere a few hundred frames later, so such a replay only plays
+// true with the functions it was recorded with. Those the browser recorded
+// were worked out here: in the 113-bit long double the build has, rounded
+// once to double, which gives the correctly rounded result (the error left
+// is far below half a unit). glibc's are not correctly rounded (about 0.1 %
+// of its results in the game's ranges are one unit off the correctly rounded
+// value; bench/README.md has the figures), and the C library Emscripten
+// links is often a unit off too; so the desktop's old replays and the
+// page's old replays may differ, and this file is kept so that the page's
+// still play as they were recorded. It replaces the C library's own
+// definitions at link time, for std::sin and the rest alike.
 #include <cmath>
 
 extern "C" {

@@ -1,4 +1,4 @@
-// The replay reader on any bytes, signed replays (format 2) included.
+// The replay reader on any bytes, signed replays (formats 2 and 4) included.
 //
 // The first byte says how the rest is read: '+' signs it first with a key
 // the target holds (its "# key" line, when there is one, names that key, a
@@ -11,12 +11,12 @@
 //     same verdict, message and replay;
 //   - a refused file leaves the replay passed in as it was, with one line
 //     naming the file and the line;
-//   - a format-1 file taken is written back and read again to the same
-//     replay;
-//   - a format-2 file taken is this game's version, carries the seed its key
-//     and nonce give and frames / 600 checkpoints; signed again with the same
-//     key it reads back the same; and one byte changed anywhere before the
-//     signature line makes it refused.
+//   - an unsigned file taken (format 1 or 3) is written back and read again
+//     to the same replay;
+//   - a signed file taken (format 2 or 4) is this game's version, carries
+//     the seed its key and nonce give and frames / 600 checkpoints; signed
+//     again with the same key it reads back the same; and one byte changed
+//     anywhere before the signature line makes it refused.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -80,7 +80,8 @@ bool SameReplay(const Replay& a, const Replay& b) {
   const ReplayHeader& y = b.header;
   if (x.game != y.game || x.seed != y.seed || x.firstFrame != y.firstFrame || x.frames != y.frames ||
       x.score != y.score || x.stateHash != y.stateHash || x.format != y.format || x.key != y.key ||
-      x.nonce != y.nonce || x.checkpoints != y.checkpoints || a.script.runs.size() != b.script.runs.size()) {
+      x.nonce != y.nonce || x.checkpoints != y.checkpoints || TitleText(x.title) != TitleText(y.title) ||
+      a.script.runs.size() != b.script.runs.size()) {
     return false;
   }
   for (std::size_t i = 0; i < a.script.runs.size(); ++i) {
@@ -134,13 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(header.game == GameVersion(), "a replay of another version was taken");
   Replay again;
   std::string againError;
-  if (header.format == kReplayFormat) {
+  fuzz::Check(header.format >= kLibcReplayFormat && header.format <= kSignedReplayFormat,
+              "a replay of an unknown format was taken");
+  if (!IsSignedFormat(header.format)) {
     fuzz::Check(ParseReplay(ReplayText(header, parsed.script), kFileName, again, againError) &&
                     SameReplay(again, parsed),
-                "a format-1 replay written back reads differently");
+                "an unsigned replay written back reads differently");
     return 0;
   }
-  fuzz::Check(header.format == kSignedReplayFormat, "a replay of an unknown format was taken");
   fuzz::Check(header.seed == DerivedSeed(header.key, header.nonce), "a seed its key and nonce do not give");
   fuzz::Check(static_cast<std::int64_t>(header.checkpoints.size()) == header.frames / kCheckpointFrames,
               "a checkpoint count other than frames / 600");

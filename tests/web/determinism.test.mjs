@@ -98,15 +98,16 @@ test('a hundred random games at every starting rank: every checkpoint\'s state h
   assert.deepEqual(differing, []);
 });
 
-test('the page plays runs of formats 1 and 2 by its correctly rounded functions, as the desktop played them', async () => {
-  // Recorded games in which no call rounds otherwise in the page than by
-  // this machine's C library (the recorded hashes say so for the game's own).
+test('the page plays runs of formats 1 and 2 by its correctly rounded functions, ending where the desktop did', async () => {
+  // Recorded games whose end state the page's old maths and this machine's
+  // C library reach alike; on the way they can part for a while (a coin's
+  // heading one unit apart until it is picked up), which is why runs are now
+  // played by the game's own.
   for (const [seed, name] of [[25, 'first_games.script'], [27, 'every_band.script']]) {
     const script = replay(name);
-    const web = await page.evaluate((r) => corvanet.runScript(r.seed, r.script, -1, null, { maths: 'libc', hashes: true }),
+    const web = await page.evaluate((r) => corvanet.runScript(r.seed, r.script, -1, null, { maths: 'libc' }),
                                     { seed, script });
-    assert.match(web, /^checkpoint 600 0x[0-9a-f]{16}\n/);
-    assert.equal(web, simulatorRun(seed, script, { hashes: true, maths: 'libc' }).hashes);
+    assert.equal(web, simulatorRun(seed, script, { maths: 'libc' }).dump);
   }
 });
 

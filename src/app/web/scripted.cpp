@@ -17,21 +17,21 @@
 
 namespace {
 
-struct ScriptRun {
+struct ScriptedRun {
   std::string dump;    // the final state's dump, or "error: ..."
   std::string hashes;  // HashesText: every 600 frames, then the end
 };
 
 // As the simulator's --state: the fields are written after start-up, before
 // the PumpMessages that precedes the first frame.
-ScriptRun Run(std::uint32_t seed, Maths maths, const InputScript& script, std::int64_t frames,
+ScriptedRun Run(std::uint32_t seed, Maths maths, const InputScript& script, std::int64_t frames,
               const StateFields& fields) {
   // Nothing of the run is seen or heard, so it goes as fast as the logic does.
   SetFrameOutput(FrameOutput::kSkipped);
   Session session;
   session.Start(seed, maths);
   std::string error;
-  ScriptRun run;
+  ScriptedRun run;
   std::vector<std::uint64_t> checkpoints;
   const bool applied = ApplyState(fields, session.State(), error);
   if (applied && session.Begin(/*keepReplays=*/false)) {
@@ -77,7 +77,7 @@ char* corvanet_run_script(double seed, const char* text, double frames, const ch
   }
   const std::int64_t count = frames < 0 ? script.Length() : static_cast<std::int64_t>(frames);
   const Maths chosen = maths != nullptr && std::string_view(maths) == "libc" ? Maths::kLibc : Maths::kGame;
-  const ScriptRun run = Run(static_cast<std::uint32_t>(seed), chosen, script, count, fields);
+  const ScriptedRun run = Run(static_cast<std::uint32_t>(seed), chosen, script, count, fields);
   // A lost game offers its score to the record file, as in the simulator's
   // working folder; what the game wrote is kept like any other run's.
   corvanet_storage_sync();

@@ -70,7 +70,7 @@ function replayHeader(text) {
 
 const kArrows = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
 
-test('twenty games in one visit: each sent by the page, verified by the board, its replay its own game', async () => {
+test('twenty games in one visit: each sent by the page, verified by the board, its replay its own game', async (t) => {
   const { page, errors } = await openPage(chromium.browser, `${board.base}play/`,
                                           'window.corvanet && corvanet.corvanetBoardShown >= 1');
   const key = await page.evaluate('corvanet.corvanetPlayerKey');
@@ -150,6 +150,7 @@ test('twenty games in one visit: each sent by the page, verified by the board, i
   for (const [i, answer] of answers.entries()) assert.equal(answer.status, 202, `run ${i + 1}: ${JSON.stringify(answer)}`);
 
   let lastNonce = -1n;
+  const lengths = [];
   for (const [i, { id, body }] of answers.entries()) {
     const which = `run ${i + 1}`;
     const run = await until(async () => {
@@ -173,8 +174,10 @@ test('twenty games in one visit: each sent by the page, verified by the board, i
     assert.ok(header.frames <= lostAt[i + 1] - lostAt[i],
               `${which}: ${header.frames} frames, yet the page ran ${lostAt[i + 1] - lostAt[i]} since the game before`);
     assert.ok(header.frames < 3000, `${which}: ${header.frames} frames`);
+    lengths.push(`${header.firstFrame}+${header.frames - header.firstFrame}`);
   }
   assert.ok(lostAt[kGames] > 3000, `the visit ran ${lostAt[kGames]} frames in all`);
+  t.diagnostic(`the visit ran ${lostAt[kGames]} frames; each replay's title and game frames: ${lengths.join(' ')}`);
   assert.deepEqual(errors, []);
   await page.close();
 });

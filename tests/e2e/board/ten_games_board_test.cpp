@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -92,19 +93,25 @@ class TenGamesWithBoard : public GameRun {
     const auto start = std::chrono::steady_clock::now();
     bool lost = false;
     while (!lost && std::chrono::steady_clock::now() < start + kSteering + 120s) {
-      if (!held.empty()) ASSERT_TRUE(x.KeysUp(held));
+      if (!held.empty()) {
+        ASSERT_TRUE(x.KeysUp(held));
+      }
       held.clear();
       if (std::chrono::steady_clock::now() < start + kSteering) {
-        const unsigned vertical = random() % 3;
-        const unsigned horizontal = random() % 3;
+        const std::size_t vertical = random() % 3;
+        const std::size_t horizontal = random() % 3;
         if (vertical > 0) held.push_back(arrows[vertical - 1]);
         if (horizontal > 0) held.push_back(arrows[horizontal + 1]);
       }
-      if (!held.empty()) ASSERT_TRUE(x.KeysDown(held));
+      if (!held.empty()) {
+        ASSERT_TRUE(x.KeysDown(held));
+      }
       WaitForScreen([](const Image& s) { return CaptionMatch(s, kGameOverCaption) > 0.95; }, lost,
                     std::chrono::milliseconds(100 + random() % 300));
     }
-    if (!held.empty()) EXPECT_TRUE(x.KeysUp(held));
+    if (!held.empty()) {
+      EXPECT_TRUE(x.KeysUp(held));
+    }
     ASSERT_TRUE(lost) << "the game never ended";
   }
 
@@ -114,8 +121,8 @@ class TenGamesWithBoard : public GameRun {
 TEST_F(TenGamesWithBoard, EachGameIsSentVerifiedAndItsReplayHoldsThatGameAlone) {
   std::mt19937 random(20261214);
   std::vector<std::string> kept;
-  for (int game = 0; game < kGames; ++game) {
-    SCOPED_TRACE("game " + std::to_string(game + 1));
+  for (int played = 0; played < kGames; ++played) {
+    SCOPED_TRACE("game " + std::to_string(played + 1));
     ASSERT_NO_FATAL_FAILURE(StartAtRank4000());
     ASSERT_NO_FATAL_FAILURE(SteerUntilLost(random));
     std::string text;
@@ -152,7 +159,9 @@ TEST_F(TenGamesWithBoard, EachGameIsSentVerifiedAndItsReplayHoldsThatGameAlone) 
     const ReplayHeader& header = replay.header;
     EXPECT_EQ(header.format, 4);
     EXPECT_EQ(run["score"], header.score);
-    if (i > 0) EXPECT_GT(header.nonce, lastNonce);
+    if (i > 0) {
+      EXPECT_GT(header.nonce, lastNonce);
+    }
     lastNonce = header.nonce;
     // Its own title frames, then its own game: never the run's frames
     // before the game-over screen it came from.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -142,6 +143,7 @@ TEST_F(TenGamesWithBoard, EachGameIsSentVerifiedAndItsReplayHoldsThatGameAlone) 
   EXPECT_FALSE(fs::exists(Replays() / "refused"));
   std::uint64_t lastNonce = 0;
   std::int64_t allFrames = 0;
+  std::string lengths;
   for (std::size_t i = 0; i < kept.size(); ++i) {
     SCOPED_TRACE("run " + std::to_string(i + 1));
     const std::string id = DigestText(kept[i]);
@@ -169,9 +171,11 @@ TEST_F(TenGamesWithBoard, EachGameIsSentVerifiedAndItsReplayHoldsThatGameAlone) 
     EXPECT_GT(header.frames - header.firstFrame, 60);
     EXPECT_LT(header.frames, 3000);
     allFrames += header.frames;
+    lengths += " " + std::to_string(header.firstFrame) + "+" + std::to_string(header.frames - header.firstFrame);
   }
   // The run as a whole was far longer than any one replay.
   EXPECT_GT(allFrames, 3000);
+  std::cout << "each replay's title and game frames:" << lengths << "\n";
   EXPECT_EQ(HoldUntilEnd({"Escape"}), 0);
 }
 

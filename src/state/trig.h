@@ -8,8 +8,9 @@
 //   -ffast-math): these are worked out in plain double and integer arithmetic,
 //   in a fixed order, with no call into the C library's mathematics.
 // - Every finite argument, however large, gives a result within one unit in
-//   the last place of the exact value (nearly always the correctly rounded
-//   one; bench/README.md has the measured figures).
+//   the last place of the exact value: the correctly rounded double for
+//   about 99 % of sines and cosines and 99.98 % of arctangents, the other
+//   neighbour otherwise (bench/README.md has the measured figures).
 // - The special values of C99's Annex F: Sin(±0) = ±0, Cos(±0) = 1,
 //   Sin and Cos of ±inf are NaN; Atan2(±0, +0 or x > 0) = ±0,
 //   Atan2(±0, -0 or x < 0) = ±pi, Atan2(y ≠ 0, ±0) = ±pi/2,

@@ -4,37 +4,35 @@
 
 #include "replay/state_json.h"
 
+namespace {
+
+// The one list of carried fields, copied either way: into a title from a
+// state, and back.
+template <typename From, typename To>
+void CopyCarried(const From& from, To& to) {
+  to.zWasHeld = from.zWasHeld;
+  to.xWasHeld = from.xWasHeld;
+  to.qWasHeld = from.qWasHeld;
+  to.progress = from.progress;
+  to.stage = from.stage;
+  to.stageFadeTimer = from.stageFadeTimer;
+  to.skyIndex = static_cast<decltype(to.skyIndex)>(from.skyIndex);
+  for (int i = 0; i < kClouds; ++i) {
+    to.cloudUpperX[i] = from.cloudUpperX[i];
+    to.cloudLowerX[i] = from.cloudLowerX[i];
+  }
+  to.score = from.score;
+}
+
+}  // namespace
+
 CarriedTitle TakeTitle(const GameState& state) {
   CarriedTitle title;
-  title.zWasHeld = state.zWasHeld;
-  title.xWasHeld = state.xWasHeld;
-  title.qWasHeld = state.qWasHeld;
-  title.progress = state.progress;
-  title.stage = state.stage;
-  title.stageFadeTimer = state.stageFadeTimer;
-  title.skyIndex = state.skyIndex;
-  for (int i = 0; i < kClouds; ++i) {
-    title.cloudUpperX[i] = state.cloudUpperX[i];
-    title.cloudLowerX[i] = state.cloudLowerX[i];
-  }
-  title.score = state.score;
+  CopyCarried(state, title);
   return title;
 }
 
-void PutTitle(const CarriedTitle& title, GameState& state) {
-  state.zWasHeld = title.zWasHeld;
-  state.xWasHeld = title.xWasHeld;
-  state.qWasHeld = title.qWasHeld;
-  state.progress = title.progress;
-  state.stage = title.stage;
-  state.stageFadeTimer = title.stageFadeTimer;
-  state.skyIndex = static_cast<std::uint8_t>(title.skyIndex);
-  for (int i = 0; i < kClouds; ++i) {
-    state.cloudUpperX[i] = title.cloudUpperX[i];
-    state.cloudLowerX[i] = title.cloudLowerX[i];
-  }
-  state.score = title.score;
-}
+void PutTitle(const CarriedTitle& title, GameState& state) { CopyCarried(title, state); }
 
 namespace {
 

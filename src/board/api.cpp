@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "board/names.h"
+#include "board/web_files.h"
 #include "replay/decimal.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
@@ -19,8 +18,6 @@ using Json = nlohmann::ordered_json;
 // The line of a format-2 header that states the frames.
 constexpr int kFramesLine = 7;
 constexpr std::int64_t kMaxBoardPage = 100;
-// Whatever a file under --web weighs, the page is read whole.
-constexpr std::streamsize kMaxWebFile = 64 << 20;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -107,19 +104,6 @@ bool ParseBoardQuery(const std::string& query, std::int64_t& offset, std::int64_
   return true;
 }
 
-const char* ContentType(const std::string& path) {
-  constexpr struct {
-    const char* ending;
-    const char* type;
-  } kTypes[] = {{".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".mjs", "text/javascript"},
-                {".wasm", "application/wasm"},           {".css", "text/css"},       {".json", "application/json"},
-                {".png", "image/png"},                   {".svg", "image/svg+xml"},  {".data", "application/octet-stream"}};
-  for (const auto& t : kTypes) {
-    if (path.ends_with(t.ending)) return t.type;
-  }
-  return "application/octet-stream";
-}
-
 }  // namespace
 
 Response ErrorResponse(int status, const std::string& message) {
@@ -175,7 +159,7 @@ Response Api::Handle(const Request& request) {
                : request.method == "PUT" ? NamePlayer(request, key)
                                          : ErrorResponse(405, "PUT a signed name here");
   } else if (!options_.webDir.empty() && (path == "/play" || path.starts_with("/play/")) && get) {
-    response = ServeFile(path);
+    response = ServeWebFile(options_.webDir, path, query, request.ifNoneMatch);
   } else {
     response = ErrorResponse(404, "nothing here");
   }
@@ -348,33 +332,3 @@ Response Api::ShowMetrics() {
   return response;
 }
 
-Response Api::ServeFile(const std::string& path) {
-  std::string relative = path.size() <= 6 ? "" : path.substr(6);
-  if (relative.empty() || relative.ends_with('/')) relative += "index.html";
-  // Plain names only: no "..", no hidden files, nothing to decode.
-  for (char c : relative) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '-' || c == '_' || c == '/';
-    if (!plain) return ErrorResponse(404, "nothing here");
-  }
-  if (relative.starts_with('.') || relative.find("/.") != std::string::npos || relative.find("//") != std::string::npos) {
-    return ErrorResponse(404, "nothing here");
-  }
-  const std::string where = options_.webDir + "/" + relative;
-  std::error_code notFile;
-  if (!std::filesystem::is_regular_file(where, notFile)) return ErrorResponse(404, "nothing here");
-  std::ifstream file(where, std::ios::binary | std::ios::ate);
-  if (!file) return ErrorResponse(404, "nothing here");
-  // Sized from the file, not the limit: a page's many small files must not
-  // each cost a buffer as large as the largest allowed.
-  const std::streamsize size = file.tellg();
-  if (size < 0) return ErrorResponse(404, "nothing here");
-  if (size > kMaxWebFile) return ErrorResponse(500, "file too large");
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) return ErrorResponse(404, "nothing here");
-  Response response;
-  response.contentType = ContentType(relative);
-  response.body = std::move(bytes);
-  return response;
-}

@@ -6,7 +6,7 @@
 // game-over screen and score.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, startBoard, sleep } from './browser.mjs';
+import { launchBrowser, openPage, startBoard, sleep, until, loseAGame, gameState as state, kGameOver } from './browser.mjs';
 
 let board;
 let chromium;
@@ -21,18 +21,9 @@ after(async () => {
   await board?.close();
 });
 
-const kGameOver = 2;
-const state = (page) => page.evaluate(() => JSON.parse(corvanet.stateText()));
 const keptReplay = (page, name) => page.evaluate((path) => (
   corvanet.FS.analyzePath(path).exists ? corvanet.FS.readFile(path, { encoding: 'utf8' }) : null), `/save/replays/${name}`);
 
-async function until(page, check, what, tries = 1200) {
-  for (let i = 0; i < tries; ++i) {
-    if (await check()) return;
-    await sleep(50);
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
 
 test('a game played on the page is signed, verified by the board, listed, kept and watched again', async () => {
   const { page, errors } = await openPage(chromium.browser, `${board.base}play/`,
@@ -49,28 +40,7 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   assert.equal(await page.$eval('#name-form', (form) => form.hidden), true);
 
   // A game: Z on the title, then Z tapped until the last life goes.
-  await page.click('#screen');
-  await page.keyboard.down('KeyZ');
-  await sleep(150);
-  await page.keyboard.up('KeyZ');
-  await until(page, async () => (await state(page)).scene === 1, 'the game to start');
-  // Z tapped while lives are left to spare; on the last life no key at all,
-  // so no tap can leave the game-over screen and begin another game.
-  for (let i = 0; i < 2000; ++i) {
-    const now = await state(page);
-    if (now.scene !== 1 || now.lives <= 0) break;
-    await page.keyboard.down('KeyZ');
-    await sleep(60);
-    await page.keyboard.up('KeyZ');
-    await sleep(60);
-  }
-  let final = null;
-  await until(page, async () => {
-    const now = await state(page);
-    if (now.scene === kGameOver) final = now;
-    return final !== null;
-  }, 'the game to be lost');
-  assert.ok(final, 'the game was lost');
+  const final = await loseAGame(page);
 
   // Sent and re-played by the board: the same score, under the name given.
   await page.waitForFunction('corvanet.corvanetLastRun !== undefined', { timeout: 120000 });
@@ -103,7 +73,7 @@ test('a game played on the page is signed, verified by the board, listed, kept a
                                  'window.corvanet && corvanet.framesRun() > 0');
   await watched.page.click('#screen');
   // X pauses the watching and X again goes on.
-  await until(watched.page, async () => (await state(watched.page)).scene === 1, 'the watched game to start');
+  await until(async () => (await state(watched.page)).scene === 1, 'the watched game to start');
   await watched.page.keyboard.press('KeyX');
   await sleep(200);
   const pausedAt = await watched.page.evaluate('corvanet.framesRun()');
@@ -112,7 +82,7 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   await watched.page.keyboard.press('KeyX');
   await watched.page.waitForFunction((at) => corvanet.framesRun() > at, { timeout: 5000 }, pausedAt);
   await watched.page.keyboard.down('Tab');
-  await until(watched.page, async () => (await state(watched.page)).scene === kGameOver, 'the watched game to end');
+  await until(async () => (await state(watched.page)).scene === kGameOver, 'the watched game to end');
   await watched.page.keyboard.up('Tab');
   const end = await state(watched.page);
   assert.equal(end.score, final.score);

@@ -104,6 +104,18 @@ bool ParseBoardQuery(const std::string& query, std::int64_t& offset, std::int64_
   return true;
 }
 
+// What a visitor is told first: what the board is, and where to play.
+std::string FrontDoor(bool servesThePage) {
+  std::string text =
+      "<p>Corvanet is an arcade shooter: an angel, waves of enemies and their bullets, coins for a score. "
+      "Every run listed here was re-played by the game itself before it was.</p>\n";
+  if (servesThePage) {
+    text += "<p><a href=\"/play/\">Play Corvanet in your browser</a> (a keyboard or a game controller is "
+            "needed); your runs are sent here.</p>\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 Response ErrorResponse(int status, const std::string& message) {
@@ -291,8 +303,8 @@ Response Api::ShowPage() {
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width\"><title>Corvanet scores</title>"
       "<style>body{font-family:sans-serif;max-width:40em;margin:2em auto}td,th{padding:.2em .8em}"
-      "td.n{text-align:right}</style></head><body>\n<h1>Corvanet scores</h1>\n"
-      "<p>Every score here was re-played by the game itself.</p>\n<table>\n"
+      "td.n{text-align:right}</style></head><body>\n<h1>Corvanet scores</h1>\n" +
+      FrontDoor(!options_.webDir.empty()) + "<table>\n"
       "<tr><th>#</th><th>player</th><th>score</th><th>time</th><th></th></tr>\n";
   for (const BoardRow& row : store_.Board(0, kMaxBoardPage)) {
     html += "<tr><td class=\"n\">" + std::to_string(row.rank) + "</td><td>" +

@@ -147,7 +147,7 @@ TEST_F(WebFiles, ACopyTheBrowserHoldsIsRevalidatedUntilTheFileChanges) {
   EXPECT_NE(Header(changed, "ETag"), tag);
 }
 
-TEST_F(WebFiles, PlayWithoutItsSlashIsSentOnWithItsQuery) {
+TEST_F(WebFiles, TheFrontDoorLeadsToPlayAndPlayWithoutItsSlashIsSentOn) {
   BoardServer board({"--web", web_.string()});
   ASSERT_TRUE(board.Running());
   const struct {
@@ -164,11 +164,20 @@ TEST_F(WebFiles, PlayWithoutItsSlashIsSentOnWithItsQuery) {
     EXPECT_EQ(reply.status, 301);
     EXPECT_EQ(Header(reply, "Location"), c.location);
   }
+  // The front door says what the board is and leads to the page.
+  const Reply door = board.Get("/");
+  EXPECT_EQ(door.status, 200);
+  EXPECT_NE(door.body.find("Corvanet is an arcade shooter"), std::string::npos);
+  EXPECT_NE(door.body.find("<a href=\"/play/\">Play Corvanet"), std::string::npos) << door.body;
+
   // Without --web there is no page to send anyone to.
   BoardServer bare;
   ASSERT_TRUE(bare.Running());
   EXPECT_EQ(bare.Get("/play").status, 404);
   EXPECT_EQ(bare.Get("/play/").status, 404);
+  const Reply bareDoor = bare.Get("/");
+  EXPECT_NE(bareDoor.body.find("Corvanet is an arcade shooter"), std::string::npos);
+  EXPECT_EQ(bareDoor.body.find("/play/"), std::string::npos);
 }
 
 }  // namespace

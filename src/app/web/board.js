@@ -336,8 +336,42 @@
     var kept = localStorage.getItem(nameKey);
     if (kept) byId('name-status').textContent = 'On the board as ' + kept + '.';
   });
+  // While the game's code is on its way the title's picture says PRESS Z;
+  // the keys pressed meanwhile are kept and given to the game once it runs,
+  // as pressed (and let go, if they were), so that Z starts the game then.
+  var early = { pressed: [], held: {} };
+  var noteDown = function(event) {
+    if (early === null || event.repeat || /^(Shift|Control|Alt|Meta|Tab)/.test(event.code)) return;
+    if (event.target && /^(INPUT|TEXTAREA|SELECT)$/.test(event.target.tagName)) return;
+    if (early.pressed.indexOf(event.code) < 0 && early.pressed.length < 8) early.pressed.push(event.code);
+    early.held[event.code] = true;
+  };
+  var noteUp = function(event) { if (early !== null) delete early.held[event.code]; };
+  window.addEventListener('keydown', noteDown);
+  window.addEventListener('keyup', noteUp);
+  var gameRuns = function() {
+    var kept = early;
+    early = null;
+    window.removeEventListener('keydown', noteDown);
+    window.removeEventListener('keyup', noteUp);
+    Module.corvanetEarlyKeys = kept.pressed.slice();
+    kept.pressed.forEach(function(code) {
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: code }));
+      if (!kept.held[code]) window.dispatchEvent(new KeyboardEvent('keyup', { code: code }));
+    });
+  };
+  var readyBefore = Module.corvanetReady;
+  Module.corvanetReady = function() {
+    if (readyBefore) readyBefore();
+    if (early !== null) setTimeout(gameRuns, 0);
+  };
+
   if (servedByBoard) {
-    Module.corvanetReady = function() { showBoard().catch(function() {}); };
+    var ready = Module.corvanetReady;
+    Module.corvanetReady = function() {
+      ready();
+      showBoard().catch(function() {});
+    };
     // The runs a visit before could not send go now, and again whenever the
     // browser says it is back online.
     Module.corvanetPainted.then(sendKept);

@@ -6,7 +6,7 @@
 // game-over screen and score.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, startBoard, sleep, until, loseAGame, gameState as state, kGameOver } from './browser.mjs';
+import { launchBrowser, openPage, keepShot, startBoard, sleep, until, loseAGame, gameState as state, kGameOver } from './browser.mjs';
 
 let board;
 let chromium;
@@ -49,6 +49,13 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   assert.equal(run.score, final.score);
   assert.equal(run.name, 'Page Player');
   const rows = await page.$$eval('#board-rows tr', (trs) => trs.map((tr) => tr.textContent));
+  await keepShot(page, 'verified');
+  // "You": the run's rank on its board (the only run there), its page linked.
+  await page.waitForFunction('corvanet.corvanetRunReport !== undefined', { timeout: 10000 });
+  assert.equal(await page.evaluate('corvanet.corvanetRunReport'),
+               `Run verified: ${final.score} points, rank 1 on the board of every start. The run\u2019s page`);
+  assert.equal(await page.$eval('#run-status a', (a) => a.getAttribute('href')), `/runs/${run.id}`);
+  assert.equal(await page.$eval('#board-rows tr.you', (tr) => tr.cells[1].textContent), 'Page Player');
   assert.ok(rows.some((row) => row.includes('Page Player') && row.includes(String(final.score))), rows.join('\n'));
 
   // What the board keeps is exactly the file the page signed and kept.
@@ -72,6 +79,12 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   const watched = await openPage(chromium.browser, `${board.base}play/?replay=/api/v1/runs/${run.id}/replay`,
                                  'window.corvanet && corvanet.framesRun() > 0');
   await watched.page.click('#screen');
+  // Whose run it is, its score and how far it has come, beside the canvas.
+  await watched.page.waitForFunction(() => document.getElementById('watching-who').textContent === 'Watching Page Player\u2019s run',
+                                     { timeout: 10000 });
+  await watched.page.waitForFunction(() => /^score \d+, \d+% played$/.test(document.getElementById('watching-how').textContent),
+                                     { timeout: 10000 });
+  await keepShot(watched.page, 'watching');
   // X pauses the watching and X again goes on.
   await until(async () => (await state(watched.page)).scene === 1, 'the watched game to start');
   await watched.page.keyboard.press('KeyX');
@@ -86,10 +99,19 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   await watched.page.keyboard.up('Tab');
   const end = await state(watched.page);
   assert.equal(end.score, final.score);
+  // At its end: the score it ended with, and play or watch again.
+  await watched.page.waitForFunction('corvanet.corvanetWatchEnded === true', { timeout: 5000 });
+  assert.equal(await watched.page.$eval('#watching-how', (p) => p.textContent), `score ${final.score}. The run has ended.`);
+  assert.equal(await watched.page.$eval('#watch-end', (p) => p.hidden ? '' : p.innerText), 'Play (Z) or watch it again.');
+  await keepShot(watched.page, 'watch-ended');
   // Escape stops it, as on the desktop.
   await watched.page.keyboard.press('Escape');
   await watched.page.waitForFunction('corvanet.corvanetStopped === true', { timeout: 5000 });
   assert.deepEqual(watched.errors, []);
+  // Z then leads to a game of one's own.
+  await Promise.all([watched.page.waitForNavigation(), watched.page.keyboard.press('KeyZ')]);
+  assert.equal(new URL(watched.page.url()).search, '');
+  assert.equal(new URL(watched.page.url()).pathname, '/play/');
   await watched.page.close();
 
   // The same file changed after signing (a better score claimed) is refused

@@ -271,3 +271,8 @@ export async function loseAGame(page) {
   }, 'the game to be lost');
   return final;
 }
+
+// A screenshot kept for a person to look at, when CORVANET_SHOTS names a folder.
+export async function keepShot(page, name) {
+  if (process.env.CORVANET_SHOTS) await page.screenshot({ path: join(process.env.CORVANET_SHOTS, `${name}.png`) });
+}

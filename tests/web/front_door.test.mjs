@@ -6,8 +6,7 @@
 // screenshots for a person to look at.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { launchBrowser, startBoard, sleep, until, gameState, kPlay, kTitle } from './browser.mjs';
+import { launchBrowser, startBoard, keepShot, sleep, until, gameState, kPlay, kTitle } from './browser.mjs';
 
 let board;
 let chromium;
@@ -22,9 +21,7 @@ after(async () => {
   await board?.close();
 });
 
-const shot = async (page, name) => {
-  if (process.env.CORVANET_SHOTS) await page.screenshot({ path: join(process.env.CORVANET_SHOTS, `${name}.png`) });
-};
+const shot = keepShot;
 
 test('the front page says what the board is and a click leads to the game', async () => {
   const page = await chromium.browser.newPage();

@@ -85,7 +85,7 @@
       placesPlayers = board.runs.some(function(run) { return 'player' in run; });
       var key = Module.corvanetPlayerKey;
       var listed = board.runs.some(function(run) { return key && run.player === key; });
-      if (listed || !key || !placesPlayers) return;
+      if (listed || !key || !placesPlayers) return board;
       return api('board?' + query + 'around=' + key + '&limit=5').then(json).then(function(around) {
         var mine = around.runs.filter(function(run) { return !board.runs.some(function(top) { return top.id === run.id; }); });
         if (mine.length === 0) return;
@@ -93,7 +93,7 @@
         cell(gap, '…').colSpan = 4;
         rows.appendChild(gap);
         mine.forEach(function(run) { rows.appendChild(boardRow(run)); });
-      }, function() {});  // a board that cannot place the player shows its top alone
+      }, function() {}).then(function() { return board; });  // a board that cannot place the player shows its top alone
     });
   };
 
@@ -120,9 +120,17 @@
       : api('board?start=' + run.start + '&around=' + Module.corvanetPlayerKey + '&limit=3').then(json).then(function(around) {
         return around.runs.filter(function(row) { return row.player === Module.corvanetPlayerKey; })[0] || null;
       }, function() { return null; });
+    var start = typeof run.start === 'number' ? run.start : undefined;
     return place.then(function(best) {
-      var rank = typeof run.rank === 'number' ? run.rank : best && best.id === run.id ? best.rank : null;
-      if (rank !== null) say(', rank ' + rank + ' from ' + (startNames[run.start] || 'its start'));
+      // The board shown is the run's own start's; a run on its first page
+      // has its rank there even where the board cannot place a player.
+      return showBoard(start).then(function(board) { return { best: best, board: board }; },
+                                   function() { return { best: best, board: null }; });
+    }).then(function(found) {
+      var best = found.best;
+      var listed = found.board ? found.board.runs.filter(function(row) { return row.id === run.id; })[0] : null;
+      var rank = typeof run.rank === 'number' ? run.rank : best && best.id === run.id ? best.rank : listed ? listed.rank : null;
+      if (rank !== null) say(', rank ' + rank + ' on the board of ' + (startNames[start] || 'every start'));
       say('.');
       if (best && best.id === run.id) say(' A new best!');
       else if (best) say(' Your best there: ' + best.score + ' (rank ' + best.rank + ').');
@@ -134,7 +142,6 @@
         out.appendChild(link);
       }
       Module.corvanetRunReport = out.textContent;
-      return showBoard(typeof run.start === 'number' ? run.start : undefined).catch(function() {});
     });
   };
 
@@ -336,6 +343,57 @@
     var kept = localStorage.getItem(nameKey);
     if (kept) byId('name-status').textContent = 'On the board as ' + kept + '.';
   });
+  // Watching a run (?replay=): whose it is, its score and how far it has
+  // come while it plays, from the replay's header, the board's record of the
+  // run and the game's own state; at its end, Z or a click plays a game of
+  // one's own, or the run is watched again. Escape stops it, as ever.
+  var watching = function(address) {
+    var bar = byId('watching');
+    var who = byId('watching-who');
+    var how = byId('watching-how');
+    var header = function(text, name) {
+      var line = new RegExp('^# ' + name + ' (\\S+)$', 'm').exec(text);
+      return line ? line[1] : null;
+    };
+    var playAddress = location.pathname;
+    byId('watch-again').href = location.href;
+    byId('watch-play').href = playAddress;
+    Module.corvanetReplayFetched.then(function(text) {
+      if (text === null) return;
+      bar.hidden = false;
+      var key = header(text, 'key');
+      who.textContent = 'Watching ' + (key ? 'player ' + key.slice(0, 8) : 'a run') + '\u2019s run';
+      var run = /\/api\/v1\/runs\/([0-9a-f]{32})\/replay$/.exec(address);
+      if (run) {
+        api('runs/' + run[1]).then(json).then(function(record) {
+          if (record.name) who.textContent = 'Watching ' + record.name + '\u2019s run';
+        }, function() {});
+      }
+      var frames = Number(header(text, 'frames'));
+      var first = Number(header(text, 'first frame')) || 0;
+      var ended = false;
+      var poll = setInterval(function() {
+        if (!window.corvanet || !Module.stateText) return;
+        var state = JSON.parse(Module.stateText());
+        var shown = Module.framesRun() - first;
+        var share = frames > first ? Math.min(100, Math.max(0, Math.floor(100 * shown / (frames - first)))) : null;
+        if (state.scene === 2 || Module.corvanetStopped) ended = true;
+        how.textContent = 'score ' + state.score + (share === null || ended ? '' : ', ' + share + '% played') +
+                          (ended ? '. The run has ended.' : '');
+        byId('watch-end').hidden = !ended;
+        if (!ended) return;
+        clearInterval(poll);
+        Module.corvanetWatchEnded = true;
+        // A key after the end: Z plays, anything else is the page's as before.
+        window.addEventListener('keydown', function(event) {
+          if (event.code === 'KeyZ') location.href = playAddress;
+        });
+      }, 250);
+    }, function() {});
+  };
+  var replayAddress = new URLSearchParams(location.search).get('replay');
+  if (replayAddress !== null) watching(replayAddress);
+
   // While the game's code is on its way the title's picture says PRESS Z;
   // the keys pressed meanwhile are kept and given to the game once it runs,
   // as pressed (and let go, if they were), so that Z starts the game then.

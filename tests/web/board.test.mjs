@@ -73,6 +73,16 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   await page.click('#download-last');
   assert.equal(await page.$eval('#download-last', (link) => fetch(link.href).then((r) => r.text())), onBoard);
   assert.equal(await page.$eval('#name-form', (form) => form.hidden), true, 'the name is asked once');
+  // The name can be changed, and the board lists the run under the new one.
+  await page.click('#name-change');
+  assert.equal(await page.$eval('#name-form', (form) => form.hidden), false);
+  await page.$eval('#name', (input) => { input.value = ''; });
+  await page.type('#name', 'Page Renamed');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('name-status').textContent.startsWith('On the board as Page Renamed.'),
+                             { timeout: 10000 });
+  await page.waitForFunction(() => [...document.querySelectorAll('#board-rows tr')].some((tr) => tr.textContent.includes('Page Renamed')),
+                             { timeout: 10000 });
   await page.close();
 
   // Watched from the board, Tab held for speed: the same game over, the same score.
@@ -80,7 +90,7 @@ test('a game played on the page is signed, verified by the board, listed, kept a
                                  'window.corvanet && corvanet.framesRun() > 0');
   await watched.page.click('#screen');
   // Whose run it is, its score and how far it has come, beside the canvas.
-  await watched.page.waitForFunction(() => document.getElementById('watching-who').textContent === 'Watching Page Player\u2019s run',
+  await watched.page.waitForFunction(() => document.getElementById('watching-who').textContent === 'Watching Page Renamed\u2019s run',
                                      { timeout: 10000 });
   await watched.page.waitForFunction(() => /^score \d+, \d+% played$/.test(document.getElementById('watching-how').textContent),
                                      { timeout: 10000 });

@@ -294,6 +294,24 @@
     });
   };
 
+  // The name the board shows, and a way to change it: the form again, signed
+  // and sent as the first time.
+  var showName = function(name) {
+    var out = byId('name-status');
+    out.textContent = 'On the board as ' + name + '. ';
+    var change = document.createElement('a');
+    change.href = '#';
+    change.id = 'name-change';
+    change.textContent = 'Change';
+    change.addEventListener('click', function(event) {
+      event.preventDefault();
+      byId('name').value = name;
+      byId('name-form').hidden = false;
+      byId('name').focus();
+    });
+    out.appendChild(change);
+  };
+
   // The name goes to the board signed by the player's key, as its API asks.
   byId('name-form').addEventListener('submit', function(event) {
     event.preventDefault();
@@ -306,7 +324,7 @@
     }).then(json).then(function() {
       localStorage.setItem(nameKey, name);
       byId('name-form').hidden = true;
-      byId('name-status').textContent = 'On the board as ' + name + '.';
+      showName(name);
       byId('screen').focus();
       return showBoard();
     }).catch(function(error) { byId('name-status').textContent = error.message; });
@@ -341,7 +359,7 @@
   // which held that paint back.
   Module.corvanetPainted.then(function() {
     var kept = localStorage.getItem(nameKey);
-    if (kept) byId('name-status').textContent = 'On the board as ' + kept + '.';
+    if (kept) showName(kept);
   });
   // Watching a run (?replay=): whose it is, its score and how far it has
   // come while it plays, from the replay's header, the board's record of the

@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 web=(chromium)
 command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
-source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev \
+source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev jwm \
   lintian desktop-file-utils appstream dpkg-dev file libboost-dev libsqlite3-dev libicu-dev \
   libpqxx-dev postgresql postgresql-common libmpfr-dev clang g++-aarch64-linux-gnu qemu-user "${web[@]}"
 ./web.sh

@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "board/names.h"
+#include "board/web_files.h"
 #include "replay/decimal.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
@@ -19,8 +18,6 @@ using Json = nlohmann::ordered_json;
 // The line of a format-2 header that states the frames; format 4 has a title line before it.
 constexpr int kFramesLine = 7;
 constexpr std::int64_t kMaxBoardPage = 100;
-// Whatever a file under --web weighs, the page is read whole.
-constexpr std::streamsize kMaxWebFile = 64 << 20;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -107,17 +104,16 @@ bool ParseBoardQuery(const std::string& query, std::int64_t& offset, std::int64_
   return true;
 }
 
-const char* ContentType(const std::string& path) {
-  constexpr struct {
-    const char* ending;
-    const char* type;
-  } kTypes[] = {{".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".mjs", "text/javascript"},
-                {".wasm", "application/wasm"},           {".css", "text/css"},       {".json", "application/json"},
-                {".png", "image/png"},                   {".svg", "image/svg+xml"},  {".data", "application/octet-stream"}};
-  for (const auto& t : kTypes) {
-    if (path.ends_with(t.ending)) return t.type;
+// What a visitor is told first: what the board is, and where to play.
+std::string FrontDoor(bool servesThePage) {
+  std::string text =
+      "<p>Corvanet is an arcade shooter: an angel, waves of enemies and their bullets, coins for a score. "
+      "Every run listed here was re-played by the game itself before it was.</p>\n";
+  if (servesThePage) {
+    text += "<p><a href=\"/play/\">Play Corvanet in your browser</a> (a keyboard or a game controller is "
+            "needed); your runs are sent here.</p>\n";
   }
-  return "application/octet-stream";
+  return text;
 }
 
 }  // namespace
@@ -175,7 +171,7 @@ Response Api::Handle(const Request& request) {
                : request.method == "PUT" ? NamePlayer(request, key)
                                          : ErrorResponse(405, "PUT a signed name here");
   } else if (!options_.webDir.empty() && (path == "/play" || path.starts_with("/play/")) && get) {
-    response = ServeFile(path);
+    response = ServeWebFile(options_.webDir, path, query, request.ifNoneMatch);
   } else {
     response = ErrorResponse(404, "nothing here");
   }
@@ -309,8 +305,8 @@ Response Api::ShowPage() {
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width\"><title>Corvanet scores</title>"
       "<style>body{font-family:sans-serif;max-width:40em;margin:2em auto}td,th{padding:.2em .8em}"
-      "td.n{text-align:right}</style></head><body>\n<h1>Corvanet scores</h1>\n"
-      "<p>Every score here was re-played by the game itself.</p>\n<table>\n"
+      "td.n{text-align:right}</style></head><body>\n<h1>Corvanet scores</h1>\n" +
+      FrontDoor(!options_.webDir.empty()) + "<table>\n"
       "<tr><th>#</th><th>player</th><th>score</th><th>time</th><th></th></tr>\n";
   for (const BoardRow& row : store_.Board(0, kMaxBoardPage)) {
     html += "<tr><td class=\"n\">" + std::to_string(row.rank) + "</td><td>" +
@@ -350,33 +346,3 @@ Response Api::ShowMetrics() {
   return response;
 }
 
-Response Api::ServeFile(const std::string& path) {
-  std::string relative = path.size() <= 6 ? "" : path.substr(6);
-  if (relative.empty() || relative.ends_with('/')) relative += "index.html";
-  // Plain names only: no "..", no hidden files, nothing to decode.
-  for (char c : relative) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '-' || c == '_' || c == '/';
-    if (!plain) return ErrorResponse(404, "nothing here");
-  }
-  if (relative.starts_with('.') || relative.find("/.") != std::string::npos || relative.find("//") != std::string::npos) {
-    return ErrorResponse(404, "nothing here");
-  }
-  const std::string where = options_.webDir + "/" + relative;
-  std::error_code notFile;
-  if (!std::filesystem::is_regular_file(where, notFile)) return ErrorResponse(404, "nothing here");
-  std::ifstream file(where, std::ios::binary | std::ios::ate);
-  if (!file) return ErrorResponse(404, "nothing here");
-  // Sized from the file, not the limit: a page's many small files must not
-  // each cost a buffer as large as the largest allowed.
-  const std::streamsize size = file.tellg();
-  if (size < 0) return ErrorResponse(404, "nothing here");
-  if (size > kMaxWebFile) return ErrorResponse(500, "file too large");
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) return ErrorResponse(404, "nothing here");
-  Response response;
-  response.contentType = ContentType(relative);
-  response.body = std::move(bytes);
-  return response;
-}

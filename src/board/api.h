@@ -28,6 +28,7 @@ struct Request {
   std::string target;   // path and query as sent
   std::string body;
   std::string origin;   // the Origin header, if any
+  std::string ifNoneMatch;  // the If-None-Match header, if any
   std::string address;  // the peer's address
 };
 
@@ -52,7 +53,6 @@ class Api {
   Response ShowBoard(const std::string& query);
   Response ShowPage();
   Response ShowMetrics();
-  Response ServeFile(const std::string& path);
 
   Store& store_;
   ApiOptions options_;

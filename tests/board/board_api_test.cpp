@@ -257,9 +257,14 @@ TEST_F(Board, NamesAreSignedCheckedAndUniqueByLookAndShownEscaped) {
   ASSERT_EQ(Verdict(board, id)["status"], "verified");
   EXPECT_EQ(Body(board.Get("/api/v1/runs/" + id))["name"], "alice");
   const std::string page = board.Get("/").body;
-  EXPECT_NE(page.find("<td>alice</td>"), std::string::npos) << page;
-  EXPECT_NE(page.find("href=\"/play/?replay=/api/v1/runs/" + id + "/replay\""), std::string::npos) << page;
+  const std::string player = "/players/" + HexText(mine.publicKey);
+  EXPECT_NE(page.find("<a href=\"" + player + "\">alice</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"/runs/" + id + "\">"), std::string::npos) << page;
   EXPECT_EQ(page.find("<script"), std::string::npos);
+  const std::string runPage = board.Get("/runs/" + id).body;
+  EXPECT_NE(runPage.find("href=\"/play/?replay=/api/v1/runs/" + id + "/replay\""), std::string::npos) << runPage;
+  EXPECT_NE(runPage.find("<a href=\"" + player + "\">alice</a>"), std::string::npos) << runPage;
+  EXPECT_EQ(runPage.find("<script"), std::string::npos);
 }
 
 // Past a limit a submission waits, told how long, and nothing is stored.
@@ -379,9 +384,11 @@ TEST(BoardCheck, TheChildReplaysWithinTheFrameCapAndGivesTheComputedVerdict) {
     }
     return out;
   };
+  // The start and the game's own frames, from the frame that began it to the one that ended it.
   EXPECT_EQ(check(std::to_string(replay.header.frames)),
             "verified " + std::to_string(replay.header.score) + " " + std::to_string(replay.header.frames) + " " +
-                HashText(replay.header.stateHash) + "\n");
+                HashText(replay.header.stateHash) + " 0 " +
+                std::to_string(replay.header.frames - replay.header.firstFrame) + "\n");
   EXPECT_EQ(check(std::to_string(replay.header.frames - 1)).rfind("rejected too-long ", 0), 0u);
 }
 

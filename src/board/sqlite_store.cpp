@@ -465,16 +465,15 @@ class SqliteStore final : public Store {
 
   // The version is read inside the write lock, so boards starting at once on
   // one file migrate one after another and none repeats a step.
+  // A file already at this version is not written to, so that a board on a
+  // read-only file still starts, serves what it has and answers 503 to the rest.
   void MigrateWith(sqlite3* db) {
-    Exec(db, "PRAGMA journal_mode = WAL", "choosing the WAL journal");
     const auto steps = Migrations();
     const auto count = static_cast<std::int64_t>(steps.size());
+    if (Version(db) == count) return;
+    Exec(db, "PRAGMA journal_mode = WAL", "choosing the WAL journal");
     Transaction transaction(db, true);
-    std::int64_t at = 0;
-    {
-      Statement version(db, "PRAGMA user_version");
-      if (version.Step()) at = version.Int(0);
-    }
+    std::int64_t at = Version(db);
     if (at > count) {
       throw std::runtime_error("the database is of schema version " + std::to_string(at) +
                                ", newer than this board's " + std::to_string(count));
@@ -488,6 +487,11 @@ class SqliteStore final : public Store {
     if (rebuild) RebuildWith(db);
     Exec(db, ("PRAGMA user_version = " + std::to_string(count)).c_str(), "recording the schema version");
     transaction.Commit();
+  }
+
+  static std::int64_t Version(sqlite3* db) {
+    Statement version(db, "PRAGMA user_version");
+    return version.Step() ? version.Int(0) : 0;
   }
 
   struct RankedRun {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/board_server.h"
+#include "board/made_runs.h"
 #include "platform/platform.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
@@ -23,28 +24,10 @@
 namespace {
 
 using boardtest::BoardServer;
+using boardtest::FixedKey;
+using boardtest::SimulatedRun;
 using boardtest::Reply;
 using nlohmann::json;
-
-PlayerKey FixedKey(char digit) {
-  std::array<std::uint8_t, kKeySeedSize> seed{};
-  seed.fill(static_cast<std::uint8_t>(digit));
-  PlayerKey key;
-  EXPECT_TRUE(PlayerKeyFromSeed(seed, key));
-  return key;
-}
-
-// A run of the simulator under `keyHex` (the key file's 64 hex digits, fixed
-// so the game is the same on every run of the test).
-std::string SimulatedRun(const std::string& keyHex, const std::string& script) {
-  simtest::Sandbox box;
-  box.Write("p.key", keyHex + "\n");
-  chmod((box.Path() / "p.key").c_str(), 0600);
-  box.Write("s.txt", script);
-  const auto run = box.Run({"--key", "p.key", "--seed", "11", "--input", "s.txt"});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return box.Read("replays/last.replay");
-}
 
 Replay Parsed(const std::string& text) {
   Replay replay;

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -133,6 +137,53 @@ TEST(StoreFaults, AFullThenReadOnlySqliteFileIsAnswered503AndEveryRunAnswered202
   BoardServer restarted(url, flags);
   ASSERT_TRUE(restarted.Running());
   ExpectStoredAsAnswered(restarted, answered);
+}
+
+}  // namespace
+
+namespace {
+
+// The file's write lock held by another process past the busy timeout: the
+// submission waiting for it is answered 503, not held for ever nor taken,
+// and /healthz is answered meanwhile though the one store thread is busy.
+TEST(StoreFaults, ASubmissionWaitingOnALockedFileIsAnswered503AndHealthzIsAnsweredMeanwhile) {
+  const char* store = std::getenv("CORVANET_BOARD_TEST_STORE");
+  if (store != nullptr && std::string(store) == "postgresql") GTEST_SKIP() << "an SQLite test";
+  testsupport::TempDir folder;
+  const std::string path = folder.File("board.db");
+  BoardServer board("sqlite:" + path, {"--verifiers", "0", "--threads", "1", "--rate-address", "0", "--rate-key", "0"});
+  ASSERT_TRUE(board.Running());
+  const std::string run = boardtest::SimulatedRun(kPlayerKey, "11 -\n1 Z\n6000 -\n");
+
+  FILE* holder = popen(("sqlite3 " + path).c_str(), "w");
+  ASSERT_NE(holder, nullptr);
+  // The holder says it has the lock by making a file.
+  const std::string locked = folder.File("locked");
+  std::fputs(("BEGIN IMMEDIATE;\n.system touch " + locked + "\n").c_str(), holder);
+  std::fflush(holder);
+  for (int tries = 0; tries < 600 && !std::filesystem::exists(locked); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(std::filesystem::exists(locked));
+  // Readers do not wait for a writer: the board is read while the lock is held.
+  EXPECT_EQ(board.Get("/api/v1/board").status, 200);
+  std::atomic<bool> answered{false};
+  Reply submitted;
+  std::thread sender([&] {
+    submitted = board.Send("POST", "/api/v1/runs", run);
+    answered = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(board.Get("/healthz").status, 200);
+  EXPECT_FALSE(answered) << "the submission did not wait for the lock: the test shows nothing";
+  sender.join();
+  EXPECT_EQ(submitted.status, 503) << submitted.body;
+  EXPECT_NE(submitted.headers.find("Retry-After: "), std::string::npos);
+  EXPECT_EQ(board.Get("/api/v1/runs/" + DigestText(run)).status, 404);
+
+  std::fputs("COMMIT;\n.quit\n", holder);
+  EXPECT_EQ(pclose(holder), 0);
+  EXPECT_EQ(board.Send("POST", "/api/v1/runs", run).status, 202);
 }
 
 }  // namespace

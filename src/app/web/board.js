@@ -27,7 +27,7 @@
   // The board's top runs; its first answer is also how the page learns that
   // a board serves it.
   var showBoard = function() {
-    return api('board?offset=0&limit=10').then(json).then(function(board) {
+    return api('board?limit=10').then(json).then(function(board) {
       var rows = byId('board-rows');
       rows.textContent = '';
       board.runs.forEach(function(run) {

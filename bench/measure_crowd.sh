@@ -50,8 +50,8 @@ start_serve() {
 
 # wrk on one target: requests/s and the 50th and 99th percentiles.
 load() {
-  local label=$1 target=$2 connections=${3:-16}
-  wrk -t2 -c"$connections" -d"${seconds}s" --timeout 30s --latency "http://127.0.0.1:$port$target" >"$work/wrk.txt"
+  local label=$1 target=$2 connections=${3:-16} duration=${4:-$seconds}
+  wrk -t1 -c"$connections" -d"${duration}s" --timeout 60s --latency "http://127.0.0.1:$port$target" >"$work/wrk.txt"
   awk -v label="$label" '
     /Requests\/sec/ { rate = $2 }
     $1 == "50%" { p50 = $2 } $1 == "99%" { p99 = $2 }
@@ -68,7 +68,7 @@ health_under() {
   local worst=0
   for _ in 1 2 3 4 5; do
     local took
-    took=$(curl -s -o /dev/null -w '%{time_total}' --max-time 30 "http://127.0.0.1:$port/healthz")
+    took=$(curl -s -o /dev/null -w '%{time_total}' --max-time 30 "http://127.0.0.1:$port/healthz" || echo 30)
     worst=$(echo "if ($took > $worst) $took else $worst" | bc -l)
     sleep 0.5
   done
@@ -91,7 +91,7 @@ SELECT printf('%032x', x), printf('%064x', x % $players), x, printf('i%031x', x)
        $now - (x * 40503) % (60 * 86400), $now - (x * 40503) % (60 * 86400) + 30, 0 FROM n;"
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "store: $runs verified runs from $players players (SQLite), wrk -t2 -c16 -d${seconds}s"
+echo "store: $runs verified runs from $players players (SQLite), wrk -t1 -c16 -d${seconds}s"
 
 key=$(printf '%064x' 4242)
 week=$(( (now / 86400 + 3) / 7 ))
@@ -115,12 +115,16 @@ if [[ -n $before ]]; then
   start=$EPOCHREALTIME
   sqlite3 "$db" "$fill_sql"
   echo "runs made by SQL in $(echo "$EPOCHREALTIME - $start" | bc -l | cut -c1-6) s; file $(du -m "$db" | cut -f1) MB"
-  start_serve "$before" "sqlite:$db"
+  # One connection for 30 s each, on a fresh server: a request takes seconds,
+  # and one left over would hold up the next figure.
   echo "| target | requests/s | p50 | p99 |"
   echo "|---|---|---|---|"
-  load "/" / 2
-  load "/api/v1/board" /api/v1/board 2
-  load "/api/v1/board?offset=50000" "/api/v1/board?offset=50000&limit=20" 2
+  for target in / /api/v1/board "/api/v1/board?offset=50000&limit=20"; do
+    start_serve "$before" "sqlite:$db"
+    load "$target" "$target" 1 30
+    stop
+  done
+  start_serve "$before" "sqlite:$db"
   health_under /api/v1/board
   echo "serve's memory: $(memory)"
   stop

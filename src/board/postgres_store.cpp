@@ -157,8 +157,9 @@ class PostgresStore final : public Store {
   PostgresStore(std::string url, int connections)
       : url_(std::move(url)), capacity_(connections), upsert_(Numbered(kRankingUpsert)) {}
 
+  // Not Guarded: the caller says why the board cannot start, once.
   bool Migrate(std::string& error) {
-    const Stored<Done> migrated = Guarded("migrating the database", [&] {
+    try {
       Lease connection(*this);
       pqxx::work work(connection.get());
       work.exec(kMigrationLock);
@@ -180,10 +181,11 @@ class PostgresStore final : public Store {
       work.exec("DELETE FROM schema_version");
       work.exec("INSERT INTO schema_version VALUES (" + std::to_string(count) + ")");
       work.commit();
-      return Done{};
-    });
-    if (!migrated.ok()) error = "the PostgreSQL store: " + migrated.cause();
-    return migrated.ok();
+      return true;
+    } catch (const std::exception& failure) {
+      error = std::string("the PostgreSQL store: migrating the database: ") + failure.what();
+      return false;
+    }
   }
 
   Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued) override {

@@ -175,14 +175,16 @@ class SqliteStore final : public Store {
     for (sqlite3* db : idle_) sqlite3_close(db);
   }
 
+  // Not Guarded: the caller says why the board cannot start, once.
   bool Migrate(std::string& error) {
-    const Stored<Done> migrated = Guarded("migrating the database", [&] {
+    try {
       Lease lease(*this);
       MigrateWith(lease.db);
-      return Done{};
-    });
-    if (!migrated.ok()) error = migrated.cause();
-    return migrated.ok();
+      return true;
+    } catch (const std::exception& failure) {
+      error = std::string("migrating the database: ") + failure.what();
+      return false;
+    }
   }
 
   Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued) override {

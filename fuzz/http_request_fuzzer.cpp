@@ -72,7 +72,7 @@ bool HasHeader(const Response& response, std::string_view name, std::string_view
 }
 
 void CheckResponse(const Response& response) {
-  constexpr int kStatuses[] = {200, 202, 204, 400, 404, 405, 409, 411, 413, 415, 429, 431, 503};
+  constexpr int kStatuses[] = {200, 202, 204, 304, 400, 404, 405, 409, 411, 413, 415, 429, 431, 503};
   fuzz::Check(std::find(std::begin(kStatuses), std::end(kStatuses), response.status) != std::end(kStatuses),
               ("an undocumented status " + std::to_string(response.status)).c_str());
   if (response.contentType == "application/json") {
@@ -80,8 +80,10 @@ void CheckResponse(const Response& response) {
   }
 }
 
-std::int64_t Stored(Store& store) {
-  const Metrics metrics = store.ReadMetrics();
+std::int64_t RunsStored(Store& store) {
+  const ::Stored<Metrics> read = store.ReadMetrics();
+  if (!read.ok()) fuzz::Fail("the store in memory failed: " + read.cause());
+  const Metrics& metrics = *read;
   std::int64_t runs = metrics.queued + metrics.verified;
   for (const auto& [reason, count] : metrics.rejectedByReason) runs += count;
   return runs;
@@ -89,11 +91,11 @@ std::int64_t Stored(Store& store) {
 
 // The Api's answer to `request`, checked against what the store holds after.
 void Handle(Api& api, Store& store, const Request& request) {
-  const std::int64_t before = Stored(store);
+  const std::int64_t before = RunsStored(store);
   const Response response = api.Handle(request);
   CheckResponse(response);
   fuzz::Check(HasHeader(response, "X-Content-Type-Options", "nosniff"), "an answer without nosniff");
-  const std::int64_t after = Stored(store);
+  const std::int64_t after = RunsStored(store);
   if (response.status != 202) {
     fuzz::Check(after == before, "a request not taken as a new run changed the runs stored");
     return;
@@ -116,7 +118,7 @@ void Handle(Api& api, Store& store, const Request& request) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;
-  const std::unique_ptr<Store> store = OpenSqliteStore(":memory:", error);
+  const std::unique_ptr<Store> store = OpenSqliteStore(":memory:", 1, error);
   if (!store) fuzz::Fail("cannot open a store in memory: " + error);
   // Limits on rates would only hide the paths behind them from the fuzzer.
   ApiOptions options;

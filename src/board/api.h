@@ -30,6 +30,7 @@ struct Request {
   std::string origin;   // the Origin header, if any
   std::string ifNoneMatch;  // the If-None-Match header, if any
   std::string address;  // the peer's address
+  std::string ifNoneMatch;  // the If-None-Match header, if any
 };
 
 struct Response {
@@ -39,19 +40,30 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// Which handler answers a request. One that calls the store is to run on the
+// store's threads, never on the thread that does the connections' I/O.
+struct Routed {
+  bool usesStore = false;
+  std::function<Response()> answer;
+};
+
 class Api {
  public:
   // `queued` is called after a run is stored, to wake a verifier.
   Api(Store& store, ApiOptions options, std::function<void()> queued);
+  // The route for a request; `answer` owns a copy of what it needs of it.
+  Routed Route(const Request& request);
+  // The whole answer on the caller's thread.
   Response Handle(const Request& request);
 
  private:
+  struct Path;
   Response SubmitRun(const Request& request);
   Response NamePlayer(const Request& request, const std::string& key);
-  Response ShowRun(const std::string& id);
+  Response ShowRun(const std::string& id, bool html);
   Response ShowReplay(const std::string& id);
-  Response ShowBoard(const std::string& query);
-  Response ShowPage();
+  Response ShowBoard(const std::string& query, bool html);
+  Response ShowPlayer(const std::string& key, bool html);
   Response ShowMetrics();
 
   Store& store_;

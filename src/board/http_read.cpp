@@ -56,8 +56,8 @@ Request ToRequest(const RequestParser& parser, const std::string& address) {
   if (auto origin = message.find(http::field::origin); origin != message.end()) {
     request.origin = std::string(origin->value());
   }
-  if (auto tags = message.find(http::field::if_none_match); tags != message.end()) {
-    request.ifNoneMatch = std::string(tags->value());
+  if (auto tag = message.find(http::field::if_none_match); tag != message.end()) {
+    request.ifNoneMatch = std::string(tag->value());
   }
   return request;
 }

@@ -1,7 +1,9 @@
 #include "board/http_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <memory>
@@ -18,8 +20,8 @@ using tcp = net::ip::tcp;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, const HttpOptions& options, Api& api, int& open)
-      : stream_(std::move(socket)), options_(options), api_(api), open_(open) {
+  Session(tcp::socket socket, const HttpOptions& options, Api& api, net::thread_pool& pool, int& open)
+      : stream_(std::move(socket)), options_(options), api_(api), pool_(pool), open_(open) {
     ++open_;
     beast::error_code ec;
     const auto peer = stream_.socket().remote_endpoint(ec);
@@ -48,7 +50,17 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!GoOn(AfterBody(ec))) return;
     const auto& message = parser_->get();
     const bool head = message.method() == http::verb::head;
-    Send(api_.Handle(ToRequest(*parser_, address_)), message.keep_alive(), head);
+    const bool keepAlive = message.keep_alive();
+    Routed routed = api_.Route(ToRequest(*parser_, address_));
+    if (!routed.usesStore) return Send(routed.answer(), keepAlive, head);
+    // Made on the pool, sent from this thread: the connection is only ever
+    // touched by the I/O thread.
+    net::post(pool_, [self = shared_from_this(), answer = std::move(routed.answer), keepAlive, head] {
+      Response response = answer();
+      net::post(self->stream_.get_executor(), [self, response = std::move(response), keepAlive, head] {
+        self->Send(response, keepAlive, head);
+      });
+    });
   }
 
   // Refuses or closes as the step says; true to go on reading.
@@ -102,6 +114,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::request_parser<http::string_body>> parser_;
   const HttpOptions& options_;
   Api& api_;
+  net::thread_pool& pool_;
   int& open_;
   std::string address_;
   char scratch_[16384];
@@ -109,8 +122,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(tcp::acceptor acceptor, const HttpOptions& options, Api& api)
-      : acceptor_(std::move(acceptor)), options_(options), api_(api) {}
+  Listener(tcp::acceptor acceptor, const HttpOptions& options, Api& api, net::thread_pool& pool)
+      : acceptor_(std::move(acceptor)), options_(options), api_(api), pool_(pool) {}
 
   void Accept() {
     acceptor_.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
@@ -118,7 +131,8 @@ class Listener : public std::enable_shared_from_this<Listener> {
         if (self->open_ >= self->options_.maxConnections) {
           socket.close(ec);
         } else {
-          std::make_shared<Session>(std::move(socket), self->options_, self->api_, self->open_)->ReadRequest();
+          std::make_shared<Session>(std::move(socket), self->options_, self->api_, self->pool_, self->open_)
+              ->ReadRequest();
         }
       }
       if (self->acceptor_.is_open()) self->Accept();
@@ -129,6 +143,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   tcp::acceptor acceptor_;
   const HttpOptions& options_;
   Api& api_;
+  net::thread_pool& pool_;
   int open_ = 0;
 };
 
@@ -152,9 +167,12 @@ bool Serve(const HttpOptions& options, Api& api, std::string& error) {
     error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message();
     return false;
   }
-  std::make_shared<Listener>(std::move(acceptor), options, api)->Accept();
+  net::thread_pool pool(static_cast<std::size_t>(options.threads));
+  std::make_shared<Listener>(std::move(acceptor), options, api, pool)->Accept();
   net::signal_set stop(io, SIGINT, SIGTERM);
   stop.async_wait([&](beast::error_code, int) { io.stop(); });
   io.run();
+  // Answers being made finish; what they post back is never sent.
+  pool.join();
   return true;
 }

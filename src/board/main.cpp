@@ -1,11 +1,13 @@
 // corvanet-board: the score board. `serve` takes runs over HTTP, keeps them
 // in the store and verifies each by re-playing it in a child process; `work`
 // only verifies, for boards whose store many machines share; `check` is the
-// re-play's child (it reads one replay on standard input).
+// re-play's child (it reads one replay on standard input); `rebuild` makes
+// every board again from the verified runs.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +37,7 @@ constexpr const char* kUsage =
     "  --listen HOST:PORT     where to take HTTP (default 127.0.0.1:8019)\n"
     "  --web DIR              serve the web build in DIR at /play/\n"
     "  --verifiers N          re-plays at once (default 1; 0: only take and serve)\n"
+    "  --threads N            answers made at once, each with its own store connection (default: the cores)\n"
     "  --allow-origin ORIGIN  an origin allowed to read the API cross-origin (repeatable)\n"
     "  --body-limit BYTES     largest request body (default 1048576)\n"
     "  --read-timeout S       seconds to read a whole request (default 5)\n"
@@ -51,9 +54,11 @@ constexpr const char* kUsage =
     "corvanet-board work --db URL [--verifiers N] [--lease S] [--max-frames N] [--verify-cpu S]\n"
     "                     [--verify-memory MIB]\n"
     "  only verifies the store's queued runs (default 1 verifier), until SIGTERM or SIGINT\n"
-    "corvanet-board check [--max-frames N]   re-play one replay from standard input\n";
+    "corvanet-board check [--max-frames N]   re-play one replay from standard input\n"
+    "corvanet-board rebuild --db URL   make every board again from the verified runs\n";
 
 struct ServeOptions {
+  ServeOptions() { http.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
   std::string db = "sqlite:board.db";
   int verifiers = 1;
   std::int64_t leaseSeconds = 300;
@@ -87,6 +92,8 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
       options.api.webDir = value;
     } else if (flag == "--verifiers") {
       ok = Number(value, options.verifiers, 0, 256);
+    } else if (flag == "--threads") {
+      ok = Number(value, options.http.threads, 1, 256);
     } else if (flag == "--allow-origin") {
       options.api.allowOrigins.emplace_back(value);
     } else if (flag == "--body-limit") {
@@ -158,7 +165,9 @@ class Verifiers {
         std::unique_lock lock(mutex_);
         if (stopping_) return;
       }
-      const std::optional<Job> job = store_.TakeJob(std::time(nullptr), options_.leaseSeconds);
+      // A store that failed (logged where it failed) is asked again a second later.
+      const Stored<std::optional<Job>> taken = store_.TakeJob(std::time(nullptr), options_.leaseSeconds);
+      const std::optional<Job> job = taken.ok() ? *taken : std::nullopt;
       if (!job) {
         std::unique_lock lock(mutex_);
         wake_.wait_for(lock, std::chrono::seconds(1));
@@ -169,12 +178,19 @@ class Verifiers {
       result.verified = verdict.verified;
       result.score = verdict.score;
       result.frames = verdict.frames;
+      result.gameFrames = verdict.gameFrames;
+      if (verdict.verified && verdict.start >= 0) result.start = verdict.start;
       result.stateHash = HashText(verdict.stateHash);
       result.reasonCode = verdict.reasonCode;
       result.reason = verdict.reason;
       result.seconds = verdict.seconds;
       result.finished = std::time(nullptr);
-      store_.FinishJob(job->id, result);
+      // The verdict is kept trying while the store is away; given up only
+      // when stopping, and then the lease's end gives the run to another.
+      while (!store_.FinishJob(job->id, result).ok()) {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; })) return;
+      }
       // One line per re-play, so that the log shows which worker did which run.
       std::fprintf(stderr, "corvanet-board: re-played run %s: %s\n", job->id.c_str(),
                    verdict.verified ? "verified" : verdict.reasonCode.c_str());
@@ -210,7 +226,8 @@ int OpenWithOptions(const char* command, std::span<const char* const> args, Serv
     std::fprintf(stderr, "%s: %s\n", command, error.c_str());
     return 2;
   }
-  store = OpenStore(options.db, error);
+  // A connection for each answer being made and each verifier, and one to spare.
+  store = OpenStore(options.db, options.http.threads + options.verifiers + 1, error);
   if (!store) {
     std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
     return 1;
@@ -270,6 +287,21 @@ int RunWork(std::span<const char* const> args) {
   return 0;
 }
 
+// Every board made again from the verified runs: after a change to how runs
+// are ranked, or to check the live updates.
+int RunRebuild(std::span<const char* const> args) {
+  if (args.size() != 2 || std::string_view(args[0]) != "--db") {
+    std::fputs("Usage: corvanet-board rebuild --db URL\n", stderr);
+    return 2;
+  }
+  ServeOptions options;
+  std::unique_ptr<Store> store;
+  if (const int refused = OpenWithOptions("corvanet-board rebuild", args, options, store)) return refused;
+  if (!store->Rebuild().ok()) return 1;
+  std::fprintf(stderr, "corvanet-board: every board made again from the verified runs\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,6 +313,7 @@ int main(int argc, char** argv) {
   const std::string_view command = args[0];
   if (command == "serve") return RunServe(args.subspan(1));
   if (command == "work") return RunWork(args.subspan(1));
+  if (command == "rebuild") return RunRebuild(args.subspan(1));
   if (command == "check") {
     std::int64_t maxFrames = 5 * 60 * 60 * 60;
     if (args.size() == 3 && std::string_view(args[1]) == "--max-frames" && ParseDecimal(args[2], maxFrames)) {

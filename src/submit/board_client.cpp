@@ -166,11 +166,9 @@ std::optional<RunState> FetchRun(const std::string& board, const std::string& id
   return state;
 }
 
-bool FetchBoard(const std::string& board, std::int64_t offset, int limit, std::vector<BoardRow>& rows,
-                std::string& error, const StopFlag* stop) {
-  const Exchange exchange = Send(
-      "GET", Api(board, "/api/v1/board?offset=" + std::to_string(offset) + "&limit=" + std::to_string(limit)),
-      nullptr, stop);
+bool FetchBoard(const std::string& board, int limit, std::vector<BoardRow>& rows, std::string& error,
+                const StopFlag* stop) {
+  const Exchange exchange = Send("GET", Api(board, "/api/v1/board?limit=" + std::to_string(limit)), nullptr, stop);
   if (!AnsweredOk(exchange, error)) return false;
   const Json answer = Parsed(exchange.body);
   if (!answer.is_object() || !answer.contains("runs") || !answer["runs"].is_array()) {
@@ -190,17 +188,17 @@ bool FetchBoard(const std::string& board, std::int64_t offset, int limit, std::v
   return true;
 }
 
-std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, int within,
-                                   const StopFlag* stop) {
-  constexpr int kPage = 100;
-  std::vector<BoardRow> rows;
+std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, const StopFlag* stop) {
+  const Exchange exchange = Send("GET", Api(board, "/api/v1/runs/" + id), nullptr, stop);
   std::string error;
-  for (std::int64_t offset = 0; offset < within; offset += kPage) {
-    if (!FetchBoard(board, offset, kPage, rows, error, stop)) return std::nullopt;
-    for (const BoardRow& row : rows) {
-      if (row.id == id) return row.rank;
+  if (!AnsweredOk(exchange, error)) return std::nullopt;
+  const Json answer = Parsed(exchange.body);
+  if (!answer.is_object() || !answer.contains("ranks") || !answer["ranks"].is_array()) return std::nullopt;
+  for (const Json& place : answer["ranks"]) {
+    if (place.is_object() && place.contains("start") && place["start"].is_null() && Text(place, "period") == "all" &&
+        place.contains("rank") && place["rank"].is_number_integer()) {
+      return place["rank"].get<std::int64_t>();
     }
-    if (rows.size() < static_cast<std::size_t>(kPage)) break;
   }
   return std::nullopt;
 }

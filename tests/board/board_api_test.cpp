@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/board_server.h"
+#include "board/made_runs.h"
 #include "platform/platform.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
@@ -23,28 +25,10 @@
 namespace {
 
 using boardtest::BoardServer;
+using boardtest::FixedKey;
+using boardtest::SimulatedRun;
 using boardtest::Reply;
 using nlohmann::json;
-
-PlayerKey FixedKey(char digit) {
-  std::array<std::uint8_t, kKeySeedSize> seed{};
-  seed.fill(static_cast<std::uint8_t>(digit));
-  PlayerKey key;
-  EXPECT_TRUE(PlayerKeyFromSeed(seed, key));
-  return key;
-}
-
-// A run of the simulator under `keyHex` (the key file's 64 hex digits, fixed
-// so the game is the same on every run of the test).
-std::string SimulatedRun(const std::string& keyHex, const std::string& script) {
-  simtest::Sandbox box;
-  box.Write("p.key", keyHex + "\n");
-  chmod((box.Path() / "p.key").c_str(), 0600);
-  box.Write("s.txt", script);
-  const auto run = box.Run({"--key", "p.key", "--seed", "11", "--input", "s.txt"});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return box.Read("replays/last.replay");
-}
 
 Replay Parsed(const std::string& text) {
   Replay replay;
@@ -257,9 +241,14 @@ TEST_F(Board, NamesAreSignedCheckedAndUniqueByLookAndShownEscaped) {
   ASSERT_EQ(Verdict(board, id)["status"], "verified");
   EXPECT_EQ(Body(board.Get("/api/v1/runs/" + id))["name"], "alice");
   const std::string page = board.Get("/").body;
-  EXPECT_NE(page.find("<td>alice</td>"), std::string::npos) << page;
-  EXPECT_NE(page.find("href=\"/play/?replay=/api/v1/runs/" + id + "/replay\""), std::string::npos) << page;
+  const std::string player = "/players/" + HexText(mine.publicKey);
+  EXPECT_NE(page.find("<a href=\"" + player + "\">alice</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"/runs/" + id + "\">"), std::string::npos) << page;
   EXPECT_EQ(page.find("<script"), std::string::npos);
+  const std::string runPage = board.Get("/runs/" + id).body;
+  EXPECT_NE(runPage.find("href=\"/play/?replay=/api/v1/runs/" + id + "/replay\""), std::string::npos) << runPage;
+  EXPECT_NE(runPage.find("<a href=\"" + player + "\">alice</a>"), std::string::npos) << runPage;
+  EXPECT_EQ(runPage.find("<script"), std::string::npos);
 }
 
 // Past a limit a submission waits, told how long, and nothing is stored.
@@ -379,10 +368,91 @@ TEST(BoardCheck, TheChildReplaysWithinTheFrameCapAndGivesTheComputedVerdict) {
     }
     return out;
   };
+  // The start and the game's own frames, from the frame that began it to the one that ended it.
   EXPECT_EQ(check(std::to_string(replay.header.frames)),
             "verified " + std::to_string(replay.header.score) + " " + std::to_string(replay.header.frames) + " " +
-                HashText(replay.header.stateHash) + "\n");
+                HashText(replay.header.stateHash) + " 0 " +
+                std::to_string(replay.header.frames - replay.header.firstFrame) + "\n");
   EXPECT_EQ(check(std::to_string(replay.header.frames - 1)).rfind("rejected too-long ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two players, one game started at progress 0 and one at 4000 (down held as
+// Z was pressed on the title): each on its own start's board, both on the
+// board of all starts, with the start the re-play found; pages by cursor and
+// around a player; each board's tag answered 304 while it holds.
+TEST_F(Board, EachStartHasItsBoardAndAllStartsShareOneReadByCursorOrAroundAPlayer) {
+  const std::string other = "3333333333333333333333333333333333333333333333333333333333333333";
+  const std::string late = SimulatedRun(other, "11 -\n1 DZ\n6000 -\n");
+  const std::string otherKey = HexText(FixedKey(0x33).publicKey);
+  std::map<int, std::string> ids;  // by start
+  for (const auto& [start, text] : {std::pair{0, valid}, std::pair{4000, late}}) {
+    const Reply submitted = board.Send("POST", "/api/v1/runs", text);
+    ASSERT_EQ(submitted.status, 202) << submitted.body;
+    ids[start] = Body(submitted)["id"];
+    const json run = Verdict(board, ids[start]);
+    ASSERT_EQ(run["status"], "verified") << run.dump();
+    EXPECT_EQ(run["start"], start);
+    EXPECT_EQ(run["game_frames"], Parsed(text).header.frames - Parsed(text).header.firstFrame);
+  }
+  const auto listed = [&](const std::string& query) {
+    std::vector<std::string> rows;
+    const json page = Body(board.Get("/api/v1/board" + query));
+    for (const json& row : page["runs"]) rows.push_back(row["id"]);
+    return rows;
+  };
+  EXPECT_EQ(listed("?start=0"), std::vector<std::string>{ids[0]});
+  EXPECT_EQ(listed("?start=4000&period=week"), std::vector<std::string>{ids[4000]});
+  EXPECT_TRUE(listed("?start=1000").empty());
+  EXPECT_EQ(listed("").size(), 2u);
+  EXPECT_EQ(listed("?period=day").size(), 2u);
+
+  // A page of one, then the page after it: ranks go on, and the end says so.
+  const json first = Body(board.Get("/api/v1/board?limit=1"));
+  ASSERT_EQ(first["runs"].size(), 1u);
+  ASSERT_TRUE(first["next"].is_string()) << first.dump();
+  const json second = Body(board.Get("/api/v1/board?limit=1&after=" + first["next"].get<std::string>()));
+  ASSERT_EQ(second["runs"].size(), 1u) << second.dump();
+  EXPECT_EQ(second["runs"][0]["rank"], 2);
+  EXPECT_NE(second["runs"][0]["id"], first["runs"][0]["id"]);
+  EXPECT_TRUE(second["next"].is_null());
+  const json around = Body(board.Get("/api/v1/board?around=" + otherKey));
+  ASSERT_EQ(around["runs"].size(), 2u);
+  for (const json& row : around["runs"]) EXPECT_EQ(row["start"], row["player"] == otherKey ? 4000 : 0);
+  for (const char* bad : {"?start=500", "?period=year", "?after=1.2.3", "?around=zz", "?limit=0", "?start=0&start=0",
+                          "?after=1.0.0.00000000000000000000000000000000&around=" "3333"}) {
+    EXPECT_EQ(board.Get(std::string("/api/v1/board") + bad).status, 400) << bad;
+  }
+
+  // The player's page and the run's, as JSON and as HTML.
+  const json player = Body(board.Get("/api/v1/players/" + otherKey));
+  ASSERT_FALSE(player["boards"].empty()) << player.dump();
+  for (const json& place : player["boards"]) EXPECT_EQ(place["id"], ids[4000]);
+  ASSERT_EQ(player["runs"].size(), 1u);
+  EXPECT_EQ(player["runs"][0]["status"], "verified");
+  const std::string page = board.Get("/?start=4000").body;
+  EXPECT_NE(page.find("/runs/" + ids[4000]), std::string::npos) << page;
+  EXPECT_EQ(page.find("/runs/" + ids[0]), std::string::npos) << page;
+  EXPECT_NE(board.Get("/players/" + otherKey).body.find("/runs/" + ids[4000]), std::string::npos);
+  EXPECT_NE(board.Get("/runs/" + ids[4000]).body.find("<th>start</th><td>4000</td>"), std::string::npos);
+
+  // The tag: the same board, the same tag and 304; another board, another tag.
+  const Reply tagged = board.Get("/api/v1/board?start=0");
+  const std::size_t at = tagged.headers.find("ETag: ");
+  ASSERT_NE(at, std::string::npos) << tagged.headers;
+  const std::string tag = tagged.headers.substr(at + 6, tagged.headers.find("\r\n", at) - at - 6);
+  EXPECT_NE(tagged.headers.find("Cache-Control: public, max-age="), std::string::npos);
+  const Reply again = board.Raw("GET /api/v1/board?start=0 HTTP/1.1\r\nHost: t\r\nIf-None-Match: " + tag +
+                                "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(again.status, 304);
+  EXPECT_TRUE(again.body.empty());
+  EXPECT_EQ(board.Get("/api/v1/board?start=4000").headers.find("ETag: " + tag), std::string::npos);
+  const Reply page304 = board.Raw("GET /?start=0 HTTP/1.1\r\nHost: t\r\nIf-None-Match: " + tag +
+                                  "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(page304.status, 200) << "the page and the JSON are two answers with two tags";
 }
 
 }  // namespace

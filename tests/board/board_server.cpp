@@ -142,6 +142,15 @@ BoardServer::~BoardServer() {
   if (!database_.empty()) RunClient({"dropdb", "--if-exists", database_});
 }
 
+void BoardServer::Kill() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+}
+
 Reply BoardServer::Raw(const std::string& raw) const { return Exchange(port_, raw); }
 
 Reply BoardServer::Get(const std::string& target) const {

@@ -30,6 +30,8 @@ class BoardServer {
   BoardServer& operator=(const BoardServer&) = delete;
 
   bool Running() const { return port_ != 0; }
+  // Ends the server at once with SIGKILL, as a crash or a power cut would.
+  void Kill();
   // "http://127.0.0.1:PORT", for clients of its own.
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   // Sends `raw` as it is and reads the answer until the server closes.

@@ -112,6 +112,11 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
   const PlayerKey other = FixedKey(0x22);
   std::string brokenSignature = valid;
   brokenSignature[valid.size() - 3] = valid[valid.size() - 3] == '0' ? '1' : '0';
+  // The same run's header as an unsigned replay's.
+  const auto Unsigned = [](ReplayHeader header) {
+    header.format = kReplayFormat;
+    return header;
+  };
   Replay tooLong = replay;
   tooLong.header.frames = 5 * 60 * 60 * 60 + 1;
   tooLong.header.checkpoints.assign(static_cast<std::size_t>(tooLong.header.frames / 600), 0);
@@ -133,8 +138,8 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
        400, signatureAt},
       {"a truncated file", valid.substr(0, valid.size() - 100), 400, "the last line is not the signature"},
       {"a 5-hour frame claim", SignedReplayText(tooLong.header, replay.script, mine), 400,
-       "replay:7: the run is longer than 1080000 frames"},
-      {"an unsigned replay", ReplayText(replay.header, replay.script), 400,
+       "replay:8: the run is longer than 1080000 frames"},
+      {"an unsigned replay", ReplayText(Unsigned(replay.header), replay.script), 400,
        "replay:1: the board takes signed replays (formats 2 and 4) only"},
   };
   for (const auto& c : cases) {

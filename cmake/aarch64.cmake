@@ -8,8 +8,9 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
-# Libraries and headers of the target only; the programs CMake runs are this
-# machine's.
+# The target's libraries: the cross compiler's own folder and the multiarch
+# one (/usr/lib/aarch64-linux-gnu, where pkg-config below points); the
+# programs CMake runs are this machine's.
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

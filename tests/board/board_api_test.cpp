@@ -56,17 +56,8 @@ json Body(const Reply& reply) {
   return value.is_object() ? value : json::object();
 }
 
-// Waits for the verifier's verdict on run `id`.
-json Verdict(const BoardServer& board, const std::string& id) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  json run;
-  while (std::chrono::steady_clock::now() < end) {
-    run = Body(board.Get("/api/v1/runs/" + id));
-    if (run.value("status", "") != "queued") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return run;
-}
+// The verifier's verdict on run `id`.
+json Verdict(const BoardServer& board, const std::string& id) { return Body(board.Judged(id)); }
 
 std::string NameBody(const PlayerKey& key, const std::string& name) {
   const std::string hex = HexText(key.publicKey);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace boardtest {
@@ -160,6 +161,18 @@ Reply BoardServer::Get(const std::string& target) const {
 Reply BoardServer::Send(const std::string& method, const std::string& target, const std::string& body) const {
   return Raw(method + " " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\nContent-Length: " +
              std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+Reply BoardServer::Judged(const std::string& id) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  Reply run;
+  while (std::chrono::steady_clock::now() < end) {
+    run = Get("/api/v1/runs/" + id);
+    const nlohmann::json record = nlohmann::json::parse(run.body, nullptr, false);
+    if (!record.is_object() || record.value("status", "") != "queued") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return run;
 }
 
 }  // namespace boardtest

@@ -38,6 +38,9 @@ class BoardServer {
   Reply Raw(const std::string& raw) const;
   Reply Get(const std::string& target) const;
   Reply Send(const std::string& method, const std::string& target, const std::string& body) const;
+  // Run `id`'s record (GET /api/v1/runs/ID) once the verifiers have judged
+  // it, or as it stands after two minutes of waiting.
+  Reply Judged(const std::string& id) const;
 
  private:
   void Start(const std::string& url, const std::vector<std::string>& extraArgs);

@@ -30,7 +30,6 @@ struct Request {
   std::string origin;   // the Origin header, if any
   std::string ifNoneMatch;  // the If-None-Match header, if any
   std::string address;  // the peer's address
-  std::string ifNoneMatch;  // the If-None-Match header, if any
 };
 
 struct Response {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "board/json_bound.h"
 #include "board/names.h"
 #include "replay/decimal.h"
 #include "replay/replay_text.h"
@@ -244,6 +245,11 @@ Response Api::SubmitRun(const Request& request) {
 Response Api::NamePlayer(const Request& request, const std::string& key) {
   int retryAfter = 0;
   if (!byAddress_.Take(request.address, Now(), retryAfter)) return TooMany(retryAfter, "from this address");
+  // Bounded before parsing: the parser would nest as deep as the text asks.
+  if (!JsonWithinBounds(request.body)) {
+    return ErrorResponse(400, "expected {\"name\": NAME, \"signature\": 128 hex digits}, flat and under " +
+                                  std::to_string(kJsonBodyMaxBytes) + " bytes");
+  }
   const Json body = Json::parse(request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object() || body.size() != 2 || !body.contains("name") ||
       !body.contains("signature") || !body["name"].is_string() || !body["signature"].is_string()) {

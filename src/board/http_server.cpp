@@ -6,6 +6,7 @@
 #include <boost/beast/http.hpp>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "board/http_read.h"
 
@@ -16,23 +17,47 @@ namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+// The connections open, in all and by address: what the limits are checked against.
+class Connections {
+ public:
+  explicit Connections(const HttpOptions& options) : options_(options) {}
+  // Counts a new connection from `address` unless a limit is reached.
+  bool Open(const std::string& address) {
+    if (open_ >= options_.maxConnections) return false;
+    int& mine = byAddress_[address];
+    if (mine >= options_.maxPerAddress) {
+      if (mine == 0) byAddress_.erase(address);
+      return false;
+    }
+    ++mine;
+    ++open_;
+    return true;
+  }
+  void Close(const std::string& address) {
+    --open_;
+    const auto at = byAddress_.find(address);
+    if (at != byAddress_.end() && --at->second == 0) byAddress_.erase(at);
+  }
+
+ private:
+  const HttpOptions& options_;
+  int open_ = 0;
+  std::unordered_map<std::string, int> byAddress_;
+};
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, const HttpOptions& options, Api& api, int& open)
-      : stream_(std::move(socket)), options_(options), api_(api), open_(open) {
-    ++open_;
-    beast::error_code ec;
-    const auto peer = stream_.socket().remote_endpoint(ec);
-    if (!ec) address_ = peer.address().to_string();
-  }
-  ~Session() { --open_; }
+  Session(tcp::socket socket, std::string address, const HttpOptions& options, Api& api, Connections& connections)
+      : stream_(std::move(socket)), options_(options), api_(api), connections_(connections),
+        address_(std::move(address)) {}
+  ~Session() { connections_.Close(address_); }
 
-  void ReadRequest() {
+  // `waitSeconds`: how long the header may take to come; the first request
+  // has the header deadline, a kept connection's next one the idle deadline.
+  void ReadRequest(int waitSeconds) {
     parser_.emplace();
     LimitRequest(*parser_, options_.bodyLimit);
-    // One deadline for the whole request, header and body: a slow sender
-    // holds a connection no longer than this.
-    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
+    stream_.expires_after(std::chrono::seconds(waitSeconds));
     http::async_read_header(stream_, buffer_, *parser_,
                             beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
   }
@@ -41,6 +66,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnHeader(beast::error_code ec, std::size_t) {
     if (!GoOn(AfterHeader(*parser_, ec, options_.bodyLimit))) return;
     if (parser_->is_done()) return OnBody({}, 0);
+    // The body within the read timeout: a slow sender holds a connection no longer.
+    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::OnBody, shared_from_this()));
   }
 
@@ -61,14 +88,18 @@ class Session : public std::enable_shared_from_this<Session> {
   // After a refusal the client may still be sending its body: closing with
   // unread bytes would reset the connection and lose the answer on the way.
   // So the sending side is shut first and what arrives is read and dropped,
-  // until the client closes or the read timeout ends it.
+  // until the client closes or one read timeout ends it: a deadline set once,
+  // which no trickle of bytes moves.
   void Drain() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
     stream_.expires_after(std::chrono::seconds(options_.readSeconds));
+    DrainSome();
+  }
+  void DrainSome() {
     stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code error, std::size_t) {
       if (error) return self->Close();
-      self->Drain();
+      self->DrainSome();
     });
   }
 
@@ -87,7 +118,7 @@ class Session : public std::enable_shared_from_this<Session> {
     http::async_write(stream_, *reply, [self = shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
       if (ec) return self->Close();
       if (!keepAlive) return self->Drain();
-      self->ReadRequest();
+      self->ReadRequest(self->options_.idleSeconds);
     });
   }
 
@@ -102,7 +133,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::request_parser<http::string_body>> parser_;
   const HttpOptions& options_;
   Api& api_;
-  int& open_;
+  Connections& connections_;
   std::string address_;
   char scratch_[16384];
 };
@@ -110,15 +141,20 @@ class Session : public std::enable_shared_from_this<Session> {
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   Listener(tcp::acceptor acceptor, const HttpOptions& options, Api& api)
-      : acceptor_(std::move(acceptor)), options_(options), api_(api) {}
+      : acceptor_(std::move(acceptor)), options_(options), api_(api), connections_(options) {}
 
   void Accept() {
     acceptor_.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
       if (!ec) {
-        if (self->open_ >= self->options_.maxConnections) {
+        const auto peer = socket.remote_endpoint(ec);
+        const std::string address = ec ? std::string() : peer.address().to_string();
+        // Past a limit the connection is closed at once: holding it to say
+        // 503 would spend the very slot the limit keeps free.
+        if (ec || !self->connections_.Open(address)) {
           socket.close(ec);
         } else {
-          std::make_shared<Session>(std::move(socket), self->options_, self->api_, self->open_)->ReadRequest();
+          std::make_shared<Session>(std::move(socket), address, self->options_, self->api_, self->connections_)
+              ->ReadRequest(self->options_.headerSeconds);
         }
       }
       if (self->acceptor_.is_open()) self->Accept();
@@ -129,7 +165,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   tcp::acceptor acceptor_;
   const HttpOptions& options_;
   Api& api_;
-  int open_ = 0;
+  Connections connections_;
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The transport: HTTP/1.1 over TCP (Boost.Beast), reading each request
 // within hard bounds before the Api sees it: the header's size, a body only
 // with Content-Length (no chunked or encoded bodies) and at most the body
-// limit, the whole request within the read timeout, at most so many
-// connections at once.
+// limit; a header within its own short deadline (the next request on a kept
+// connection within the idle timeout), its body within the read timeout; at
+// most so many connections at once, and far fewer from any one address, so
+// that one sender cannot hold the slots everyone else needs.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,11 @@ struct HttpOptions {
   std::string host = "127.0.0.1";  // --listen HOST:PORT
   int port = 8019;
   std::int64_t bodyLimit = 1 << 20;  // --body-limit: 1 MiB
-  int readSeconds = 5;               // --read-timeout
+  int readSeconds = 5;               // --read-timeout: a request's body
+  int headerSeconds = 3;             // --header-timeout: a request's header
+  int idleSeconds = 5;               // --idle-timeout: a kept connection's next request
   int maxConnections = 256;          // --max-connections
+  int maxPerAddress = 16;            // --max-connections-per-address
 };
 
 // Serves until the process is stopped (SIGINT or SIGTERM end it cleanly).

@@ -37,8 +37,11 @@ constexpr const char* kUsage =
     "  --verifiers N          re-plays at once (default 1; 0: only take and serve)\n"
     "  --allow-origin ORIGIN  an origin allowed to read the API cross-origin (repeatable)\n"
     "  --body-limit BYTES     largest request body (default 1048576)\n"
-    "  --read-timeout S       seconds to read a whole request (default 5)\n"
+    "  --header-timeout S     seconds to read a request's header (default 3)\n"
+    "  --read-timeout S       seconds to read a request's body (default 5)\n"
+    "  --idle-timeout S       seconds a kept connection waits for its next request (default 5)\n"
     "  --max-connections N    connections at once (default 256)\n"
+    "  --max-connections-per-address N  connections at once from one address (default 16)\n"
     "  --max-frames N         longest run re-played, in frames (default 1080000: 5 hours)\n"
     "  --max-queue N          runs waiting before new ones get 503 (default 1000)\n"
     "  --rate-address N       submissions a minute per address (default 30; 0: no limit)\n"
@@ -93,8 +96,14 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
       ok = Number<std::int64_t>(value, options.http.bodyLimit, 1, 64 << 20);
     } else if (flag == "--read-timeout") {
       ok = Number(value, options.http.readSeconds, 1, 3600);
+    } else if (flag == "--header-timeout") {
+      ok = Number(value, options.http.headerSeconds, 1, 3600);
+    } else if (flag == "--idle-timeout") {
+      ok = Number(value, options.http.idleSeconds, 1, 3600);
     } else if (flag == "--max-connections") {
       ok = Number(value, options.http.maxConnections, 1, 100000);
+    } else if (flag == "--max-connections-per-address") {
+      ok = Number(value, options.http.maxPerAddress, 1, 100000);
     } else if (flag == "--max-frames") {
       ok = Number<std::int64_t>(value, options.api.maxFrames, 1, std::int64_t{1} << 40);
       options.limits.maxFrames = options.api.maxFrames;

@@ -14,79 +14,22 @@
 #include <thread>
 #include <vector>
 
+#include "board/board_runs.h"
 #include "board/board_server.h"
 #include "platform/platform.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
-#include "sim/sim_process.h"
 
 namespace {
 
-using boardtest::BoardServer;
-using boardtest::Reply;
+using namespace boardtest;
 using nlohmann::json;
-
-PlayerKey FixedKey(char digit) {
-  std::array<std::uint8_t, kKeySeedSize> seed{};
-  seed.fill(static_cast<std::uint8_t>(digit));
-  PlayerKey key;
-  EXPECT_TRUE(PlayerKeyFromSeed(seed, key));
-  return key;
-}
-
-// A run of the simulator under `keyHex` (the key file's 64 hex digits, fixed
-// so the game is the same on every run of the test).
-std::string SimulatedRun(const std::string& keyHex, const std::string& script) {
-  simtest::Sandbox box;
-  box.Write("p.key", keyHex + "\n");
-  chmod((box.Path() / "p.key").c_str(), 0600);
-  box.Write("s.txt", script);
-  const auto run = box.Run({"--key", "p.key", "--seed", "11", "--input", "s.txt"});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return box.Read("replays/last.replay");
-}
-
-Replay Parsed(const std::string& text) {
-  Replay replay;
-  std::string error;
-  EXPECT_TRUE(ParseReplay(text, "r", replay, error)) << error;
-  return replay;
-}
-
-// The same replay signed by another key, its seed made that key's.
-std::string SignedBy(Replay replay, const PlayerKey& key) {
-  replay.header.key = key.publicKey;
-  replay.header.seed = DerivedSeed(key.publicKey, replay.header.nonce);
-  return SignedReplayText(replay.header, replay.script, key);
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
-}
-
-json Body(const Reply& reply) {
-  const json value = json::parse(reply.body, nullptr, false);
-  return value.is_object() ? value : json::object();
-}
-
-// Waits for the verifier's verdict on run `id`.
-json Verdict(const BoardServer& board, const std::string& id) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  json run;
-  while (std::chrono::steady_clock::now() < end) {
-    run = Body(board.Get("/api/v1/runs/" + id));
-    if (run.value("status", "") != "queued") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return run;
-}
-
-std::string NameBody(const PlayerKey& key, const std::string& name) {
-  const std::string hex = HexText(key.publicKey);
-  return json{{"name", name}, {"signature", HexText(Sign(key, "corvanet-board name\n" + hex + "\n" + name))}}.dump();
 }
 
 // The memory a re-play may use in the limits test.

@@ -1,0 +1,168 @@
+// The board under attack, over real HTTP on 127.0.0.1: each test is one way
+// an attacker tried to crash it, tie up its verifiers, connections or names,
+// or reach what is the operator's; each shows the board holding and still
+// answering everyone else.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board_runs.h"
+#include "board/board_server.h"
+#include "platform/platform.h"
+#include "replay/replay_text.h"
+#include "replay/signing.h"
+
+namespace {
+
+using namespace boardtest;
+using nlohmann::json;
+
+constexpr const char* kPlayerKey = "1111111111111111111111111111111111111111111111111111111111111111";
+// Nothing held after the start: the game is lost within a few thousand frames.
+const std::string kScript = "11 -\n1 Z\n6000 -\n";
+const std::vector<std::string> kNoRates = {"--rate-address", "0", "--rate-key", "0"};
+
+std::vector<std::string> With(std::vector<std::string> flags, const std::vector<std::string>& more) {
+  flags.insert(flags.end(), more.begin(), more.end());
+  return flags;
+}
+
+std::string NamePath(const PlayerKey& key) { return "/api/v1/players/" + HexText(key.publicKey) + "/name"; }
+
+// Bodies nested as deep as the body limit allows, in every shape the
+// parser nests: arrays, objects, and either inside the name's own field.
+TEST(BoardAttack, ADeeplyNestedJsonBodyIsRefusedAndTheBoardGoesOn) {
+  BoardServer board(kNoRates);
+  ASSERT_TRUE(board.Running());
+  const PlayerKey key = FixedKey(0x11);
+  constexpr std::size_t kDepth = 500000;
+  std::string objects;
+  for (std::size_t i = 0; i < kDepth / 5; ++i) objects += "{\"a\":";
+  const struct {
+    const char* shape;
+    std::string body;
+  } cases[] = {
+      {"arrays", std::string(kDepth, '[')},
+      {"arrays closed", std::string(kDepth / 2, '[') + std::string(kDepth / 2, ']')},
+      {"objects", objects},
+      {"in the name", "{\"name\":" + std::string(kDepth, '[') + std::string(kDepth, ']') + ",\"signature\":\"00\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape);
+    const Reply reply = board.Send("PUT", NamePath(key), c.body);
+    EXPECT_EQ(reply.status, 400) << reply.body;
+    ASSERT_EQ(board.Get("/healthz").status, 200) << "the board died";
+  }
+  EXPECT_EQ(board.Send("PUT", NamePath(key), NameBody(key, "alice")).status, 200);
+}
+
+// A long run whose first checkpoint is false is rejected for that
+// checkpoint after its first 600 frames: with a second of CPU time for a
+// re-play, a re-play of the whole run would be stopped by that limit instead.
+TEST(BoardAttack, ALongRunWithAFalseFirstCheckpointCostsOnlyThatCheckpoint) {
+  BoardServer board(With(kNoRates, {"--verifiers", "1", "--verify-cpu", "1"}));
+  ASSERT_TRUE(board.Running());
+  Replay replay = Parsed(SimulatedRun(kPlayerKey, kScript));
+  // A million frames more of games started and lost, the header's claims
+  // made to fit: several seconds of CPU to re-play to the end.
+  for (int game = 0; game < 200; ++game) {
+    replay.script.runs.push_back({1, {kPadZ, false, false}});
+    replay.script.runs.push_back({10, {}});
+    replay.script.runs.push_back({1, {kPadZ, false, false}});
+    replay.script.runs.push_back({4988, {}});
+  }
+  replay.header.frames = replay.script.Length();
+  replay.header.checkpoints.resize(static_cast<std::size_t>(replay.header.frames / kCheckpointFrames),
+                                   replay.header.checkpoints.back());
+  replay.header.checkpoints[0] ^= 1;
+  const Reply submitted = board.Send("POST", "/api/v1/runs", SignedReplayText(replay.header, replay.script, FixedKey(0x11)));
+  ASSERT_EQ(submitted.status, 202) << submitted.body;
+  const json run = Verdict(board, Body(submitted)["id"]);
+  EXPECT_EQ(run["status"], "rejected") << run.dump();
+  EXPECT_EQ(run.value("reason", "").rfind("checkpoint 1 (frame 600): ", 0), 0u) << run.dump();
+}
+
+// True when the server has closed `fd` within `seconds`, while the client
+// sends one byte every two seconds, as a slow attacker keeps a line warm.
+bool ClosedWhileTrickling(int fd, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (send(fd, "G", 1, MSG_NOSIGNAL) < 0) return true;
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 2000) > 0) {
+      char byte;
+      // An end or a reset: the server has let go.
+      if (recv(fd, &byte, 1, 0) <= 0) return true;
+    }
+  }
+  return false;
+}
+
+// Three hundred connections from one address, each with half a request, take
+// only that address's share: a client from another address is answered at
+// once, and the slow ones are closed by the header's deadline.
+TEST(BoardAttack, SlowConnectionsFromOneAddressLeaveRoomForEveryoneElse) {
+  BoardServer board;
+  ASSERT_TRUE(board.Running());
+  std::vector<int> slow;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = ConnectFrom("127.0.0.1", board.Port());
+    if (fd < 0) continue;
+    const std::string half = "GET /healthz HTTP/1.1\r\nHo";
+    send(fd, half.data(), half.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  for (const char* target : {"/healthz", "/", "/api/v1/board"}) {
+    SCOPED_TRACE(target);
+    const int fd = ConnectFrom("127.0.0.2", board.Port());
+    ASSERT_GE(fd, 0);
+    const std::string request = std::string("GET ") + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char head[12] = {};
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    EXPECT_EQ(recv(fd, head, sizeof head, MSG_WAITALL), 12);
+    EXPECT_EQ(std::string(head, 12), "HTTP/1.1 200");
+    close(fd);
+  }
+  // Answered before any slow connection's deadline could have made room.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  // Every slow one is closed, those past the address's share at once, the
+  // others at the header's deadline.
+  int closed = 0;
+  for (const int fd : slow) {
+    pollfd ready = {fd, POLLIN, 0};
+    char byte;
+    if (poll(&ready, 1, 10000) > 0 && recv(fd, &byte, 1, 0) <= 0) ++closed;
+    close(fd);
+  }
+  EXPECT_EQ(closed, static_cast<int>(slow.size()));
+}
+
+// A connection that has had its answer and trickles a byte every two seconds
+// is let go by the deadline, whether it asked to be kept or closed.
+TEST(BoardAttack, ATrickleOfBytesDoesNotHoldAConnectionPastItsDeadline) {
+  BoardServer board;
+  ASSERT_TRUE(board.Running());
+  for (const char* connection : {"keep-alive", "close"}) {
+    SCOPED_TRACE(connection);
+    const int fd = ConnectFrom("127.0.0.1", board.Port());
+    ASSERT_GE(fd, 0);
+    const std::string request = std::string("GET /healthz HTTP/1.1\r\nHost: t\r\nConnection: ") + connection + "\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char head[12] = {};
+    EXPECT_EQ(recv(fd, head, sizeof head, MSG_WAITALL), 12);
+    // The deadlines are 3 to 5 s; three times that is the line drawn.
+    EXPECT_TRUE(ClosedWhileTrickling(fd, 16));
+    close(fd);
+  }
+}
+
+}  // namespace

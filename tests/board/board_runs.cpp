@@ -1,0 +1,90 @@
+#include "board/board_runs.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "sim/sim_process.h"
+
+namespace boardtest {
+
+using nlohmann::json;
+
+PlayerKey FixedKey(char digit) {
+  std::array<std::uint8_t, kKeySeedSize> seed{};
+  seed.fill(static_cast<std::uint8_t>(digit));
+  PlayerKey key;
+  EXPECT_TRUE(PlayerKeyFromSeed(seed, key));
+  return key;
+}
+
+std::string SimulatedRun(const std::string& keyHex, const std::string& script) {
+  simtest::Sandbox box;
+  box.Write("p.key", keyHex + "\n");
+  chmod((box.Path() / "p.key").c_str(), 0600);
+  box.Write("s.txt", script);
+  const auto run = box.Run({"--key", "p.key", "--seed", "11", "--input", "s.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return box.Read("replays/last.replay");
+}
+
+Replay Parsed(const std::string& text) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(ParseReplay(text, "r", replay, error)) << error;
+  return replay;
+}
+
+std::string SignedBy(Replay replay, const PlayerKey& key) {
+  replay.header.key = key.publicKey;
+  replay.header.seed = DerivedSeed(key.publicKey, replay.header.nonce);
+  return SignedReplayText(replay.header, replay.script, key);
+}
+
+json Body(const Reply& reply) {
+  const json value = json::parse(reply.body, nullptr, false);
+  return value.is_object() ? value : json::object();
+}
+
+json Verdict(const BoardServer& board, const std::string& id) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  json run;
+  while (std::chrono::steady_clock::now() < end) {
+    run = Body(board.Get("/api/v1/runs/" + id));
+    if (run.value("status", "") != "queued") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return run;
+}
+
+std::string NameBody(const PlayerKey& key, const std::string& name, std::int64_t number) {
+  const std::string hex = HexText(key.publicKey);
+  (void)number;
+  return json{{"name", name}, {"signature", HexText(Sign(key, "corvanet-board name\n" + hex + "\n" + name))}}.dump();
+}
+
+int ConnectFrom(const std::string& from, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<std::uint16_t>(port));
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace boardtest

@@ -1,0 +1,41 @@
+// What the board's tests make and read: fixed player keys, runs made by the
+// simulator under a key, replays signed again, a run's verdict waited for,
+// signed name statements, and a client that opens connections from any
+// loopback address.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "board/board_server.h"
+#include "replay/replay_text.h"
+#include "replay/signing.h"
+
+namespace boardtest {
+
+// A key made from 32 bytes of `digit`: the same on every run of the tests.
+PlayerKey FixedKey(char digit);
+
+// A run of the simulator under `keyHex` (the key file's 64 hex digits, fixed
+// so the game is the same on every run of the test).
+std::string SimulatedRun(const std::string& keyHex, const std::string& script);
+
+Replay Parsed(const std::string& text);
+
+// The same replay signed by another key, its seed made that key's.
+std::string SignedBy(Replay replay, const PlayerKey& key);
+
+// The body as a JSON object; an empty one when it is not.
+nlohmann::json Body(const Reply& reply);
+
+// Waits for the verifier's verdict on run `id`.
+nlohmann::json Verdict(const BoardServer& board, const std::string& id);
+
+// A name statement for `key`, signed with `number` as the game signs it.
+std::string NameBody(const PlayerKey& key, const std::string& name, std::int64_t number = 1);
+
+// A connection to 127.0.0.1:`port` from the loopback address `from`
+// (127.0.0.2 is another client than 127.0.0.1); -1 when it cannot be opened.
+int ConnectFrom(const std::string& from, int port);
+
+}  // namespace boardtest

@@ -20,6 +20,9 @@ using Json = nlohmann::ordered_json;
 // The line of a format-2 header that states the frames.
 constexpr int kFramesLine = 7;
 constexpr std::int64_t kMaxBoardPage = 100;
+// The largest number a name statement may carry: what a page's script
+// reads exactly (2^53 - 1).
+constexpr std::int64_t kMaxNameNumber = (std::int64_t{1} << 53) - 1;
 // Whatever a file under --web weighs, the page is read whole.
 constexpr std::streamsize kMaxWebFile = 64 << 20;
 
@@ -245,31 +248,44 @@ Response Api::SubmitRun(const Request& request) {
 Response Api::NamePlayer(const Request& request, const std::string& key) {
   int retryAfter = 0;
   if (!byAddress_.Take(request.address, Now(), retryAfter)) return TooMany(retryAfter, "from this address");
+  const std::string expected = "expected {\"name\": NAME, \"number\": N, \"signature\": 128 hex digits}";
   // Bounded before parsing: the parser would nest as deep as the text asks.
   if (!JsonWithinBounds(request.body)) {
-    return ErrorResponse(400, "expected {\"name\": NAME, \"signature\": 128 hex digits}, flat and under " +
-                                  std::to_string(kJsonBodyMaxBytes) + " bytes");
+    return ErrorResponse(400, expected + ", flat and under " + std::to_string(kJsonBodyMaxBytes) + " bytes");
   }
   const Json body = Json::parse(request.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object() || body.size() != 2 || !body.contains("name") ||
-      !body.contains("signature") || !body["name"].is_string() || !body["signature"].is_string()) {
-    return ErrorResponse(400, "expected {\"name\": NAME, \"signature\": 128 hex digits}");
+  if (body.is_discarded() || !body.is_object()) return ErrorResponse(400, expected);
+  if (body.size() == 2 && body.contains("name") && body.contains("signature")) {
+    // A statement without a number could be sent again by anyone who saw it.
+    return ErrorResponse(400, "names are signed with a number now (" + expected + "); update the game");
+  }
+  if (body.size() != 3 || !body.contains("name") || !body.contains("number") || !body.contains("signature") ||
+      !body["name"].is_string() || !body["number"].is_number_integer() || !body["signature"].is_string()) {
+    return ErrorResponse(400, expected);
   }
   const std::string name = body["name"].get<std::string>();
+  const std::int64_t number = body["number"].get<std::int64_t>();
+  if (number < 1 || number > kMaxNameNumber) {
+    return ErrorResponse(400, "the number is 1 to " + std::to_string(kMaxNameNumber));
+  }
+  std::string error;
+  if (!NameIsAcceptable(name, error)) return ErrorResponse(400, error);
   PublicKey publicKey{};
   Signature signature{};
   ParseHex(key, publicKey);
   if (!ParseHex(body["signature"].get<std::string>(), signature) ||
-      !SignatureHolds(publicKey, "corvanet-board name\n" + key + "\n" + name, signature)) {
+      !SignatureHolds(publicKey, NameStatement(publicKey, number, name), signature)) {
     return ErrorResponse(400, "bad signature: the name must be signed by the key it is for");
   }
-  std::string error;
-  if (!NameIsAcceptable(name, error)) return ErrorResponse(400, error);
   if (!byKey_.Take(key, Now(), retryAfter)) return TooMany(retryAfter, "for this key");
-  if (store_.ClaimName(key, name, NameSkeleton(name)) == NameOutcome::kTaken) {
-    return ErrorResponse(409, "the name, or one that looks like it, belongs to another player");
+  switch (store_.ClaimName({key, name, NameSkeletons(name), number})) {
+    case NameOutcome::kClaimed: break;
+    case NameOutcome::kTaken:
+      return ErrorResponse(409, "the name, or one that looks like it, belongs to another player");
+    case NameOutcome::kStale:
+      return ErrorResponse(409, "a statement numbered as high or higher was taken for this key: sign it again");
   }
-  return JsonResponse(200, Json{{"key", key}, {"name", name}});
+  return JsonResponse(200, Json{{"key", key}, {"name", name}, {"number", number}});
 }
 
 Response Api::ShowRun(const std::string& id) {

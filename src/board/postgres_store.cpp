@@ -96,7 +96,6 @@ constexpr struct {
     {"finish-rejected",
      "UPDATE runs SET status = 'rejected', frames = $2, state_hash = $3, verify_seconds = $4, verified = $5, "
      "reason_code = $6, reason = $7, lease_until = 0 WHERE id = $1 AND status = 'queued'"},
-    {"name-taken", "SELECT key FROM players WHERE skeleton = $1 AND key <> $2"},
     {"name-claim",
      "INSERT INTO players (key, name, skeleton) VALUES ($1, $2, $3) "
      "ON CONFLICT (key) DO UPDATE SET name = excluded.name, skeleton = excluded.skeleton"},
@@ -247,18 +246,57 @@ class PostgresStore final : public Store {
     }
   }
 
-  NameOutcome ClaimName(const std::string& playerKey, const std::string& name,
-                        const std::string& skeleton) override {
+  NameOutcome ClaimName(const NameClaim& claim) override {
     try {
       Lease connection(*this);
       pqxx::work work(connection.get());
-      if (!work.exec_prepared("name-taken", skeleton, playerKey).empty()) return NameOutcome::kTaken;
-      work.exec_prepared("name-claim", playerKey, name, skeleton);
+      // One claim at a time: a skeleton is checked against two tables, which
+      // no single unique index covers.
+      work.exec("LOCK TABLE name_marks IN SHARE ROW EXCLUSIVE MODE");
+      const pqxx::result last = work.exec_params("SELECT number FROM name_numbers WHERE player_key = $1",
+                                                 claim.playerKey);
+      if (!last.empty() && last[0][0].as<std::int64_t>() >= claim.number) return NameOutcome::kStale;
+      for (const std::string& skeleton : claim.skeletons) {
+        if (!work.exec_params("SELECT 1 FROM players WHERE skeleton = $1 AND key <> $2 "
+                              "UNION ALL SELECT 1 FROM name_marks WHERE skeleton = $1 AND player_key <> $2",
+                              skeleton, claim.playerKey)
+                 .empty()) {
+          return NameOutcome::kTaken;
+        }
+      }
+      work.exec_prepared("name-claim", claim.playerKey, claim.name, claim.skeletons.front());
+      work.exec_params("DELETE FROM name_marks WHERE player_key = $1", claim.playerKey);
+      for (const std::string& skeleton : claim.skeletons) {
+        work.exec_params("INSERT INTO name_marks (skeleton, player_key) VALUES ($1, $2)", skeleton, claim.playerKey);
+      }
+      work.exec_params("INSERT INTO name_numbers (player_key, number) VALUES ($1, $2) "
+                       "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number",
+                       claim.playerKey, claim.number);
       work.commit();
       return NameOutcome::kClaimed;
     } catch (const std::exception&) {
       // Claimed by another key between the check and the insert.
       return NameOutcome::kTaken;
+    }
+  }
+
+  // The tables a name claim keeps beside `players`: every skeleton of each
+  // key's name (the players row holds only the first), and the number of the
+  // last statement taken for each key. Made here, apart from the runs'
+  // migrations, as they hold nothing a run needs.
+  bool EnsureNameTables(std::string& error) {
+    try {
+      Lease connection(*this);
+      pqxx::work work(connection.get());
+      work.exec(kMigrationLock);
+      work.exec("CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEXT NOT NULL)");
+      work.exec("CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key)");
+      work.exec("CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number BIGINT NOT NULL)");
+      work.commit();
+      return true;
+    } catch (const std::exception& failure) {
+      error = std::string("making the name tables: ") + failure.what();
+      return false;
     }
   }
 
@@ -374,6 +412,6 @@ class PostgresStore final : public Store {
 
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, std::string& error) {
   auto store = std::make_unique<PostgresStore>(url);
-  if (!store->Migrate(error)) return nullptr;
+  if (!store->Migrate(error) || !store->EnsureNameTables(error)) return nullptr;
   return store;
 }

@@ -275,18 +275,49 @@ class SqliteStore final : public Store {
     if (update.Run()) transaction.Commit();
   }
 
-  NameOutcome ClaimName(const std::string& playerKey, const std::string& name,
-                        const std::string& skeleton) override {
+  NameOutcome ClaimName(const NameClaim& claim) override {
     std::lock_guard lock(mutex_);
     Transaction transaction(*this);
-    Statement taken(db_, "SELECT key FROM players WHERE skeleton = ? AND key <> ?");
-    if (taken.Bind(1, skeleton).Bind(2, playerKey).Step()) return NameOutcome::kTaken;
+    Statement last(db_, "SELECT number FROM name_numbers WHERE player_key = ?");
+    if (last.Bind(1, claim.playerKey).Step() && last.Int(0) >= claim.number) return NameOutcome::kStale;
+    for (const std::string& skeleton : claim.skeletons) {
+      Statement taken(db_,
+                      "SELECT 1 FROM players WHERE skeleton = ?1 AND key <> ?2 "
+                      "UNION ALL SELECT 1 FROM name_marks WHERE skeleton = ?1 AND player_key <> ?2");
+      if (taken.Bind(1, skeleton).Bind(2, claim.playerKey).Step()) return NameOutcome::kTaken;
+    }
     Statement upsert(db_,
                      "INSERT INTO players (key, name, skeleton) VALUES (?, ?, ?) "
                      "ON CONFLICT (key) DO UPDATE SET name = excluded.name, skeleton = excluded.skeleton");
-    if (!upsert.Bind(1, playerKey).Bind(2, name).Bind(3, skeleton).Run()) return NameOutcome::kTaken;
+    if (!upsert.Bind(1, claim.playerKey).Bind(2, claim.name).Bind(3, claim.skeletons.front()).Run()) {
+      return NameOutcome::kTaken;
+    }
+    Statement forget(db_, "DELETE FROM name_marks WHERE player_key = ?");
+    if (!forget.Bind(1, claim.playerKey).Run()) return NameOutcome::kTaken;
+    for (const std::string& skeleton : claim.skeletons) {
+      Statement mark(db_, "INSERT INTO name_marks (skeleton, player_key) VALUES (?, ?)");
+      if (!mark.Bind(1, skeleton).Bind(2, claim.playerKey).Run()) return NameOutcome::kTaken;
+    }
+    Statement number(db_,
+                     "INSERT INTO name_numbers (player_key, number) VALUES (?, ?) "
+                     "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number");
+    if (!number.Bind(1, claim.playerKey).Bind(2, claim.number).Run()) return NameOutcome::kTaken;
     transaction.Commit();
     return NameOutcome::kClaimed;
+  }
+
+  // The tables a name claim keeps beside `players`: every skeleton of each
+  // key's name (the players row holds only the first), and the number of the
+  // last statement taken for each key. Made here, apart from the runs'
+  // migrations, as they hold nothing a run needs.
+  bool EnsureNameTables(std::string& error) {
+    if (Exec("CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEXT NOT NULL);"
+             "CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key);"
+             "CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number INTEGER NOT NULL);")) {
+      return true;
+    }
+    error = std::string("making the name tables: ") + sqlite3_errmsg(db_);
+    return false;
   }
 
   Metrics ReadMetrics() override {
@@ -340,6 +371,6 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& err
   }
   sqlite3_busy_timeout(db, 5000);
   auto store = std::make_unique<SqliteStore>(db);
-  if (!store->Migrate(error)) return nullptr;
+  if (!store->Migrate(error) || !store->EnsureNameTables(error)) return nullptr;
   return store;
 }

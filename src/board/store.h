@@ -71,7 +71,20 @@ struct BoardRow {
   std::int64_t frames = 0;
 };
 
-enum class NameOutcome { kClaimed, kTaken };
+// A name taken by a signed statement (names.h has the skeletons, signing.h
+// the statement).
+struct NameClaim {
+  std::string playerKey;
+  std::string name;
+  std::vector<std::string> skeletons;  // the first kept with the player; any one shared makes two names one
+  std::int64_t number = 0;             // the statement's: larger than the key's last, or the claim is stale
+};
+
+enum class NameOutcome {
+  kClaimed,
+  kTaken,  // another key's name has one of these skeletons: nothing changed
+  kStale,  // the key's last claim had this number or a larger one: nothing changed
+};
 
 struct Metrics {
   std::int64_t queued = 0;
@@ -96,9 +109,9 @@ class Store {
   // Records a verdict for a leased run. A verified run whose seed and final
   // state another verified run has already is rejected as a copy instead.
   virtual void FinishJob(const std::string& id, const JobResult& result) = 0;
-  // Names are unique by skeleton; a key may rename itself.
-  virtual NameOutcome ClaimName(const std::string& playerKey, const std::string& name,
-                                const std::string& skeleton) = 0;
+  // Names are unique by skeleton; a key may rename itself with a statement
+  // numbered above its last.
+  virtual NameOutcome ClaimName(const NameClaim& claim) = 0;
   virtual Metrics ReadMetrics() = 0;
 };
 

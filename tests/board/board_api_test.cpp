@@ -183,6 +183,13 @@ TEST_F(Board, NamesAreSignedCheckedAndUniqueByLookAndShownEscaped) {
       {"not NFC", otherPath, NameBody(other, "bo\u0301b"), 400, "normalization form C"},
       {"signed by another key", otherPath, NameBody(mine, "bob"), 400, "bad signature"},
       {"not JSON", otherPath, "{\"name\": \"bob\"", 400, "expected"},
+      {"no number", otherPath,
+       json{{"name", "bob"}, {"signature", HexText(Sign(other, "corvanet-board name\n" + HexText(other.publicKey) + "\nbob"))}}
+           .dump(),
+       400, "signed with a number"},
+      {"the number not the one signed", otherPath, Replace(NameBody(other, "bob", 7), "\"number\":7", "\"number\":8"), 400,
+       "bad signature"},
+      {"a number past 2^53", otherPath, NameBody(other, "bob", std::int64_t{1} << 53), 400, "the number is 1 to"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.abuse);

@@ -88,6 +88,64 @@ TEST(BoardAttack, ALongRunWithAFalseFirstCheckpointCostsOnlyThatCheckpoint) {
   EXPECT_EQ(run.value("reason", "").rfind("checkpoint 1 (frame 600): ", 0), 0u) << run.dump();
 }
 
+// Names a reader could take for one another are one name, whoever asks
+// first; the board's label for an unnamed key is nobody's name.
+TEST(BoardAttack, LookAlikeNamesAndTheDefaultLabelCannotBeTaken) {
+  BoardServer board(kNoRates);
+  ASSERT_TRUE(board.Running());
+  const PlayerKey first = FixedKey(0x31);
+  const PlayerKey second = FixedKey(0x32);
+  const struct {
+    const char* taken;
+    const char* lookAlike;
+  } pairs[] = {
+      {"BOB", "B0B"},       {"ALICE", "ALlCE"}, {"COOL", "C00L"}, {"Eve", "\u0395\u03bd\u03b5"},
+      {"Mallory", "mallory"}, {"dave", "DAVE"},  {"0scar", "Oscar"},
+  };
+  std::int64_t number = 1;
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.lookAlike);
+    ASSERT_EQ(board.Send("PUT", NamePath(first), NameBody(first, pair.taken, ++number)).status, 200);
+    const Reply reply = board.Send("PUT", NamePath(second), NameBody(second, pair.lookAlike, ++number));
+    EXPECT_EQ(reply.status, 409) << reply.body;
+    // Either way round.
+    ASSERT_EQ(board.Send("PUT", NamePath(first), NameBody(first, pair.lookAlike, ++number)).status, 200);
+    EXPECT_EQ(board.Send("PUT", NamePath(second), NameBody(second, pair.taken, ++number)).status, 409);
+  }
+  // Let go by a rename, a name is free again.
+  ASSERT_EQ(board.Send("PUT", NamePath(first), NameBody(first, "someone else", ++number)).status, 200);
+  EXPECT_EQ(board.Send("PUT", NamePath(second), NameBody(second, "Eve", ++number)).status, 200);
+
+  const std::string label = "player " + HexText(first.publicKey).substr(0, 8);
+  for (const std::string& name : {label, std::string("Player BAC42D12"), std::string("p1ayer bac42d12")}) {
+    SCOPED_TRACE(name);
+    const Reply reply = board.Send("PUT", NamePath(second), NameBody(second, name, ++number));
+    EXPECT_EQ(reply.status, 400) << reply.body;
+    EXPECT_NE(Body(reply).value("error", "").find("without a name"), std::string::npos) << reply.body;
+  }
+  EXPECT_EQ(board.Send("PUT", NamePath(second), NameBody(second, "player one", ++number)).status, 200);
+}
+
+// A name statement seen once cannot be sent again to undo a later rename,
+// nor can an older one pass a newer.
+TEST(BoardAttack, ASignedNameStatementSentAgainIsRefused) {
+  BoardServer board(kNoRates);
+  ASSERT_TRUE(board.Running());
+  const PlayerKey key = FixedKey(0x41);
+  const std::string first = NameBody(key, "first", 1000);
+  const std::string older = NameBody(key, "older", 999);
+  ASSERT_EQ(board.Send("PUT", NamePath(key), first).status, 200);
+  ASSERT_EQ(board.Send("PUT", NamePath(key), NameBody(key, "second", 2000)).status, 200);
+  for (const std::string& again : {first, older, NameBody(key, "same number", 2000)}) {
+    const Reply reply = board.Send("PUT", NamePath(key), again);
+    EXPECT_EQ(reply.status, 409) << reply.body;
+    EXPECT_NE(Body(reply).value("error", "").find("sign it again"), std::string::npos) << reply.body;
+  }
+  const Reply submitted = board.Send("POST", "/api/v1/runs", SimulatedRun(HexText(key.seed), kScript));
+  ASSERT_EQ(submitted.status, 202) << submitted.body;
+  EXPECT_EQ(Body(board.Get("/api/v1/runs/" + Body(submitted)["id"].get<std::string>()))["name"], "second");
+}
+
 // True when the server has closed `fd` within `seconds`, while the client
 // sends one byte every two seconds, as a slow attacker keeps a line warm.
 bool ClosedWhileTrickling(int fd, int seconds) {

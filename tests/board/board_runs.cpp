@@ -65,9 +65,8 @@ json Verdict(const BoardServer& board, const std::string& id) {
 }
 
 std::string NameBody(const PlayerKey& key, const std::string& name, std::int64_t number) {
-  const std::string hex = HexText(key.publicKey);
-  (void)number;
-  return json{{"name", name}, {"signature", HexText(Sign(key, "corvanet-board name\n" + hex + "\n" + name))}}.dump();
+  return json{{"name", name}, {"number", number}, {"signature", HexText(Sign(key, NameStatement(key.publicKey, number, name)))}}
+      .dump();
 }
 
 int ConnectFrom(const std::string& from, int port) {

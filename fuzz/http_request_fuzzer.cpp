@@ -124,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.submitsPerMinutePerKey = 1e9;
   options.burst = 1e9;
   options.allowOrigins = {"https://corvanet.example"};
-  Api api(*store, options, nullptr);
+  Counters counters;
+  Api api(*store, options, counters, nullptr);
   const HttpOptions limits;
 
   BytesStream stream(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -142,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (step.kind == ReadStep::kRefuse) CheckResponse(step.refusal);
     if (step.kind != ReadStep::kGoOn) break;
-    const Request request = ToRequest(parser, "192.0.2.1");
+    // From a trusted proxy, so that what it forwards is read too.
+    const Request request = ToRequest(parser, "192.0.2.1", "192.0.2.1");
     fuzz::Check(!parser.chunked(), "a chunked body reached the Api");
     fuzz::Check(request.body.size() <= static_cast<std::size_t>(limits.bodyLimit), "a body over the limit reached the Api");
     fuzz::Check(!(request.method == "POST" || request.method == "PUT") || parser.content_length().has_value(),

@@ -130,9 +130,10 @@ Response ErrorResponse(int status, const std::string& message) {
   return JsonResponse(status, Json{{"error", message}});
 }
 
-Api::Api(Store& store, ApiOptions options, std::function<void()> queued)
+Api::Api(Store& store, ApiOptions options, Counters& counters, std::function<void()> queued)
     : store_(store),
       options_(std::move(options)),
+      counters_(counters),
       queued_(std::move(queued)),
       byAddress_(options_.submitsPerMinutePerAddress, options_.burst),
       byKey_(options_.submitsPerMinutePerKey, options_.burst) {}
@@ -146,6 +147,10 @@ Response Api::Handle(const Request& request) {
   Response response;
   constexpr std::string_view kRuns = "/api/v1/runs/";
   constexpr std::string_view kPlayers = "/api/v1/players/";
+  if (request.operatorListener) {
+    // The operator's address answers the operator's questions and no others.
+    return path == "/metrics" && get ? ShowMetrics() : ErrorResponse(404, "only /metrics here");
+  }
   if (request.method == "OPTIONS" && path.starts_with("/api/")) {
     response.status = 204;
     response.contentType.clear();
@@ -155,8 +160,6 @@ Response Api::Handle(const Request& request) {
   } else if (path == "/healthz" && get) {
     response.contentType = "text/plain; charset=utf-8";
     response.body = "ok\n";
-  } else if (path == "/metrics" && get) {
-    response = ShowMetrics();
   } else if (path == "/" && get) {
     response = ShowPage();
   } else if (path == "/api/v1/runs") {
@@ -231,6 +234,7 @@ Response Api::SubmitRun(const Request& request) {
   const SubmitResult result = store_.Submit(run, options_.maxQueued);
   switch (result.outcome) {
     case SubmitOutcome::kQueued:
+      counters_.RunTaken();
       if (queued_) queued_();
       return JsonResponse(202, Json{{"id", run.id}, {"status", "queued"}});
     case SubmitOutcome::kKnown: return JsonResponse(200, Json{{"id", run.id}, {"status", result.status}});
@@ -347,23 +351,33 @@ Response Api::ShowPage() {
 }
 
 Response Api::ShowMetrics() {
-  const Metrics metrics = store_.ReadMetrics();
+  const CounterValues counted = counters_.Read();
+  const std::optional<std::int64_t> depth = store_.QueueDepth();
+  if (!depth) return ErrorResponse(503, "the store cannot be read");
   std::ostringstream text;
   text << "# HELP corvanet_board_queue_depth Runs waiting for verification.\n"
        << "# TYPE corvanet_board_queue_depth gauge\n"
-       << "corvanet_board_queue_depth " << metrics.queued << "\n"
-       << "# HELP corvanet_board_runs_verified_total Runs the re-play confirmed.\n"
+       << "corvanet_board_queue_depth " << *depth << "\n"
+       << "# HELP corvanet_board_runs_taken_total Submissions this process stored to be verified.\n"
+       << "# TYPE corvanet_board_runs_taken_total counter\n"
+       << "corvanet_board_runs_taken_total " << counted.runsTaken << "\n"
+       << "# HELP corvanet_board_runs_verified_total Re-plays by this process that confirmed their run.\n"
        << "# TYPE corvanet_board_runs_verified_total counter\n"
-       << "corvanet_board_runs_verified_total " << metrics.verified << "\n"
-       << "# HELP corvanet_board_runs_rejected_total Runs refused after re-playing, by reason.\n"
+       << "corvanet_board_runs_verified_total " << counted.verified << "\n"
+       << "# HELP corvanet_board_runs_rejected_total Re-plays by this process that refused their run, by reason.\n"
        << "# TYPE corvanet_board_runs_rejected_total counter\n";
-  for (const auto& [reason, count] : metrics.rejectedByReason) {
+  std::int64_t verdicts = counted.verified;
+  for (const auto& [reason, count] : counted.rejectedByReason) {
     text << "corvanet_board_runs_rejected_total{reason=\"" << reason << "\"} " << count << "\n";
+    verdicts += count;
   }
   text << "# HELP corvanet_board_verification_seconds Wall time of each verification.\n"
        << "# TYPE corvanet_board_verification_seconds summary\n"
-       << "corvanet_board_verification_seconds_sum " << metrics.verifySeconds << "\n"
-       << "corvanet_board_verification_seconds_count " << metrics.verifyCount << "\n";
+       << "corvanet_board_verification_seconds_sum " << counted.verifySeconds << "\n"
+       << "corvanet_board_verification_seconds_count " << verdicts << "\n"
+       << "# HELP corvanet_board_connections_refused_total Connections closed at once by a connection limit.\n"
+       << "# TYPE corvanet_board_connections_refused_total counter\n"
+       << "corvanet_board_connections_refused_total " << counted.connectionsRefused << "\n";
   Response response;
   response.contentType = "text/plain; version=0.0.4";
   response.body = text.str();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/counters.h"
 #include "board/rate_limit.h"
 #include "board/store.h"
 
@@ -28,7 +29,8 @@ struct Request {
   std::string target;   // path and query as sent
   std::string body;
   std::string origin;   // the Origin header, if any
-  std::string address;  // the peer's address
+  std::string address;  // the client's address (the peer's, or as a trusted proxy says)
+  bool operatorListener = false;  // came to --metrics-listen: only /metrics there, and nowhere else
 };
 
 struct Response {
@@ -40,8 +42,9 @@ struct Response {
 
 class Api {
  public:
-  // `queued` is called after a run is stored, to wake a verifier.
-  Api(Store& store, ApiOptions options, std::function<void()> queued);
+  // `queued` is called after a run is stored, to wake a verifier;
+  // `counters` are the process's, shown by /metrics and added to here.
+  Api(Store& store, ApiOptions options, Counters& counters, std::function<void()> queued);
   Response Handle(const Request& request);
 
  private:
@@ -56,6 +59,7 @@ class Api {
 
   Store& store_;
   ApiOptions options_;
+  Counters& counters_;
   std::function<void()> queued_;
   RateLimit byAddress_;
   RateLimit byKey_;

@@ -25,7 +25,8 @@ class Connections {
   bool Open(const std::string& address) {
     if (open_ >= options_.maxConnections) return false;
     int& mine = byAddress_[address];
-    if (mine >= options_.maxPerAddress) {
+    // The proxy brings every player: its own limits are the players' ones.
+    if (mine >= options_.maxPerAddress && address != options_.trustedProxy) {
       if (mine == 0) byAddress_.erase(address);
       return false;
     }
@@ -47,9 +48,10 @@ class Connections {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, std::string address, const HttpOptions& options, Api& api, Connections& connections)
+  Session(tcp::socket socket, std::string address, bool operatorListener, const HttpOptions& options, Api& api,
+          Connections& connections)
       : stream_(std::move(socket)), options_(options), api_(api), connections_(connections),
-        address_(std::move(address)) {}
+        address_(std::move(address)), operatorListener_(operatorListener) {}
   ~Session() { connections_.Close(address_); }
 
   // `waitSeconds`: how long the header may take to come; the first request
@@ -75,7 +77,9 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!GoOn(AfterBody(ec))) return;
     const auto& message = parser_->get();
     const bool head = message.method() == http::verb::head;
-    Send(api_.Handle(ToRequest(*parser_, address_)), message.keep_alive(), head);
+    Request request = ToRequest(*parser_, address_, options_.trustedProxy);
+    request.operatorListener = operatorListener_;
+    Send(api_.Handle(request), message.keep_alive(), head);
   }
 
   // Refuses or closes as the step says; true to go on reading.
@@ -135,13 +139,16 @@ class Session : public std::enable_shared_from_this<Session> {
   Api& api_;
   Connections& connections_;
   std::string address_;
+  bool operatorListener_;
   char scratch_[16384];
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(tcp::acceptor acceptor, const HttpOptions& options, Api& api)
-      : acceptor_(std::move(acceptor)), options_(options), api_(api), connections_(options) {}
+  Listener(tcp::acceptor acceptor, bool operatorListener, const HttpOptions& options, Api& api,
+           Counters& counters)
+      : acceptor_(std::move(acceptor)), operatorListener_(operatorListener), options_(options), api_(api),
+        counters_(counters), connections_(options) {}
 
   void Accept() {
     acceptor_.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
@@ -152,8 +159,10 @@ class Listener : public std::enable_shared_from_this<Listener> {
         // 503 would spend the very slot the limit keeps free.
         if (ec || !self->connections_.Open(address)) {
           socket.close(ec);
+          self->counters_.ConnectionRefused();
         } else {
-          std::make_shared<Session>(std::move(socket), address, self->options_, self->api_, self->connections_)
+          std::make_shared<Session>(std::move(socket), address, self->operatorListener_, self->options_, self->api_,
+                                    self->connections_)
               ->ReadRequest(self->options_.headerSeconds);
         }
       }
@@ -163,32 +172,52 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
  private:
   tcp::acceptor acceptor_;
+  bool operatorListener_;
   const HttpOptions& options_;
   Api& api_;
+  Counters& counters_;
   Connections connections_;
 };
 
 }  // namespace
 
-bool Serve(const HttpOptions& options, Api& api, std::string& error) {
-  net::io_context io(1);
+namespace {
+
+// An acceptor listening on host:port, or a message saying why not.
+std::optional<tcp::acceptor> Listen(net::io_context& io, const std::string& flag, const std::string& host, int port,
+                                    std::string& error) {
   beast::error_code ec;
-  const auto address = net::ip::make_address(options.host, ec);
+  const auto address = net::ip::make_address(host, ec);
   if (ec) {
-    error = "--listen: bad address '" + options.host + "'";
-    return false;
+    error = flag + ": bad address '" + host + "'";
+    return std::nullopt;
   }
   tcp::acceptor acceptor(io);
-  const tcp::endpoint endpoint(address, static_cast<unsigned short>(options.port));
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
   acceptor.open(endpoint.protocol(), ec);
   if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
   if (ec) {
-    error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message();
-    return false;
+    error = "cannot listen on " + host + ":" + std::to_string(port) + " (" + flag + "): " + ec.message();
+    return std::nullopt;
   }
-  std::make_shared<Listener>(std::move(acceptor), options, api)->Accept();
+  return acceptor;
+}
+
+}  // namespace
+
+bool Serve(const HttpOptions& options, Api& api, Counters& counters, std::string& error) {
+  net::io_context io(1);
+  std::optional<tcp::acceptor> players = Listen(io, "--listen", options.host, options.port, error);
+  if (!players) return false;
+  std::optional<tcp::acceptor> operators;
+  if (options.metricsPort != 0) {
+    operators = Listen(io, "--metrics-listen", options.metricsHost, options.metricsPort, error);
+    if (!operators) return false;
+  }
+  std::make_shared<Listener>(std::move(*players), false, options, api, counters)->Accept();
+  if (operators) std::make_shared<Listener>(std::move(*operators), true, options, api, counters)->Accept();
   net::signal_set stop(io, SIGINT, SIGTERM);
   stop.async_wait([&](beast::error_code, int) { io.stop(); });
   io.run();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/api.h"
+#include "board/counters.h"
 
 struct HttpOptions {
   std::string host = "127.0.0.1";  // --listen HOST:PORT
@@ -20,9 +21,13 @@ struct HttpOptions {
   int headerSeconds = 3;             // --header-timeout: a request's header
   int idleSeconds = 5;               // --idle-timeout: a kept connection's next request
   int maxConnections = 256;          // --max-connections
-  int maxPerAddress = 16;            // --max-connections-per-address
+  int maxPerAddress = 16;            // --max-connections-per-address (the trusted proxy has none)
+  std::string trustedProxy;          // --trusted-proxy: its X-Forwarded-For names the client
+  std::string metricsHost = "127.0.0.1";  // --metrics-listen HOST:PORT: /metrics, and only there
+  int metricsPort = 8020;                 // 0: /metrics nowhere
 };
 
-// Serves until the process is stopped (SIGINT or SIGTERM end it cleanly).
-// False with a message when the address cannot be listened on.
-bool Serve(const HttpOptions& options, Api& api, std::string& error);
+// Serves until the process is stopped (SIGINT or SIGTERM end it cleanly),
+// counting the connections its limits close in `counters`. False with a
+// message when an address cannot be listened on.
+bool Serve(const HttpOptions& options, Api& api, Counters& counters, std::string& error);

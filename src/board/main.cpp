@@ -19,7 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/address.hpp>
+
 #include "board/api.h"
+#include "board/counters.h"
 #include "board/http_server.h"
 #include "board/store.h"
 #include "board/verifier.h"
@@ -33,6 +36,8 @@ constexpr const char* kUsage =
     "\n"
     "  --db URL               the store: sqlite:PATH (default sqlite:board.db) or postgresql://...\n"
     "  --listen HOST:PORT     where to take HTTP (default 127.0.0.1:8019)\n"
+    "  --metrics-listen HOST:PORT  where to answer /metrics, and only it (default 127.0.0.1:8020; off: nowhere)\n"
+    "  --trusted-proxy ADDR   the proxy in front: the client's address is the last of its X-Forwarded-For\n"
     "  --web DIR              serve the web build in DIR at /play/\n"
     "  --verifiers N          re-plays at once (default 1; 0: only take and serve)\n"
     "  --allow-origin ORIGIN  an origin allowed to read the API cross-origin (repeatable)\n"
@@ -86,6 +91,20 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
       ok = colon != std::string_view::npos && colon > 0 &&
            Number(value.substr(colon + 1), options.http.port, 1, 65535);
       if (ok) options.http.host = value.substr(0, colon);
+    } else if (flag == "--metrics-listen") {
+      const std::size_t colon = value.rfind(':');
+      if (value == "off") {
+        options.http.metricsPort = 0;
+      } else {
+        ok = colon != std::string_view::npos && colon > 0 &&
+             Number(value.substr(colon + 1), options.http.metricsPort, 1, 65535);
+        if (ok) options.http.metricsHost = value.substr(0, colon);
+      }
+    } else if (flag == "--trusted-proxy") {
+      boost::system::error_code bad;
+      const auto address = boost::asio::ip::make_address(std::string(value), bad);
+      ok = !bad;
+      if (ok) options.http.trustedProxy = address.to_string();
     } else if (flag == "--web") {
       options.api.webDir = value;
     } else if (flag == "--verifiers") {
@@ -145,8 +164,8 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
 // (for runs whose lease ended).
 class Verifiers {
  public:
-  Verifiers(Store& store, const ServeOptions& options, std::string program)
-      : store_(store), options_(options), program_(std::move(program)) {}
+  Verifiers(Store& store, const ServeOptions& options, Counters& counters, std::string program)
+      : store_(store), options_(options), counters_(counters), program_(std::move(program)) {}
   ~Verifiers() {
     {
       std::lock_guard lock(mutex_);
@@ -184,6 +203,7 @@ class Verifiers {
       result.seconds = verdict.seconds;
       result.finished = std::time(nullptr);
       store_.FinishJob(job->id, result);
+      counters_.Verdict(verdict.verified, verdict.reasonCode, verdict.seconds);
       // One line per re-play, so that the log shows which worker did which run.
       std::fprintf(stderr, "corvanet-board: re-played run %s: %s\n", job->id.c_str(),
                    verdict.verified ? "verified" : verdict.reasonCode.c_str());
@@ -197,6 +217,7 @@ class Verifiers {
 
   Store& store_;
   const ServeOptions& options_;
+  Counters& counters_;
   std::string program_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -235,11 +256,12 @@ int RunServe(std::span<const char* const> args) {
   // A client gone mid-answer, or a re-play that died before reading its
   // replay, is an error code, not the end of the server.
   signal(SIGPIPE, SIG_IGN);
-  Verifiers verifiers(*store, options, OwnProgram());
-  Api api(*store, options.api, [&verifiers] { verifiers.Wake(); });
+  Counters counters;
+  Verifiers verifiers(*store, options, counters, OwnProgram());
+  Api api(*store, options.api, counters, [&verifiers] { verifiers.Wake(); });
   verifiers.Start(options.verifiers);
   std::fprintf(stderr, "corvanet-board: serving on http://%s:%d/\n", options.http.host.c_str(), options.http.port);
-  if (!Serve(options.http, api, error)) {
+  if (!Serve(options.http, api, counters, error)) {
     std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
     return 1;
   }
@@ -271,7 +293,8 @@ int RunWork(std::span<const char* const> args) {
   sigaddset(&stop, SIGTERM);
   sigaddset(&stop, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-  Verifiers verifiers(*store, options, OwnProgram());
+  Counters counters;
+  Verifiers verifiers(*store, options, counters, OwnProgram());
   verifiers.Start(options.verifiers);
   std::fprintf(stderr, "corvanet-board: %d verifier(s) at work\n", options.verifiers);
   int signalNumber = 0;

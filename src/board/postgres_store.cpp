@@ -300,6 +300,16 @@ class PostgresStore final : public Store {
     }
   }
 
+  std::optional<std::int64_t> QueueDepth() override {
+    try {
+      Lease connection(*this);
+      pqxx::read_transaction work(connection.get());
+      return work.exec_prepared("depth")[0][0].as<std::int64_t>();
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+
   Metrics ReadMetrics() override {
     Metrics metrics;
     try {

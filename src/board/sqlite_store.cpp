@@ -320,6 +320,13 @@ class SqliteStore final : public Store {
     return false;
   }
 
+  std::optional<std::int64_t> QueueDepth() override {
+    std::lock_guard lock(mutex_);
+    Statement depth(db_, "SELECT count(*) FROM runs WHERE status = 'queued'");
+    if (!depth.Step()) return std::nullopt;
+    return depth.Int(0);
+  }
+
   Metrics ReadMetrics() override {
     std::lock_guard lock(mutex_);
     Metrics metrics;

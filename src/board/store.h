@@ -112,7 +112,12 @@ class Store {
   // Names are unique by skeleton; a key may rename itself with a statement
   // numbered above its last.
   virtual NameOutcome ClaimName(const NameClaim& claim) = 0;
+  // Counts every run by status and reason: a pass over all of them, for
+  // tests and tools, never for a request.
   virtual Metrics ReadMetrics() = 0;
+  // The runs waiting for a verifier (an index's count, at most the queue's
+  // limit); nullopt when the store cannot say.
+  virtual std::optional<std::int64_t> QueueDepth() = 0;
 };
 
 // Opens the store named by `url` ("sqlite:PATH", or "postgresql://…" as libpq

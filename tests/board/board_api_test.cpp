@@ -137,7 +137,7 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
               origin == "https://play.example")
         << read.headers;
   }
-  const std::string metrics = board.Get("/metrics").body;
+  const std::string metrics = board.GetMetrics().body;
   EXPECT_NE(metrics.find("corvanet_board_runs_verified_total 1\n"), std::string::npos) << metrics;
   EXPECT_NE(metrics.find("corvanet_board_queue_depth 0\n"), std::string::npos) << metrics;
   EXPECT_EQ(metrics.find("corvanet_board_runs_rejected_total{"), std::string::npos) << metrics;
@@ -157,7 +157,7 @@ TEST_F(Board, ARunSignedWithARaisedScoreIsRejectedByTheReplayAndNeverListed) {
             0u)
       << run.dump();
   EXPECT_EQ(Body(board.Get("/api/v1/board"))["runs"].size(), 0u);
-  EXPECT_NE(board.Get("/metrics").body.find("corvanet_board_runs_rejected_total{reason=\"score\"} 1\n"),
+  EXPECT_NE(board.GetMetrics().body.find("corvanet_board_runs_rejected_total{reason=\"score\"} 1\n"),
             std::string::npos);
 }
 
@@ -294,7 +294,7 @@ TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServe
     EXPECT_EQ(run["status"], "rejected") << run.dump();
     EXPECT_EQ(run["score"], nullptr);
     EXPECT_EQ(run.value("reason", ""), c.reason) << run.dump();
-    const std::string metrics = board.Get("/metrics").body;
+    const std::string metrics = board.GetMetrics().body;
     EXPECT_NE(metrics.find("corvanet_board_runs_rejected_total{reason=\"" + std::string(c.code) + "\"} 1\n"),
               std::string::npos)
         << metrics;

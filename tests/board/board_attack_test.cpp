@@ -146,6 +146,61 @@ TEST(BoardAttack, ASignedNameStatementSentAgainIsRefused) {
   EXPECT_EQ(Body(board.Get("/api/v1/runs/" + Body(submitted)["id"].get<std::string>()))["name"], "second");
 }
 
+// The operator's figures are on an address of their own and nowhere else,
+// and they are the board's counters, kept as it works.
+TEST(BoardAttack, MetricsAnswerOnlyOnTheOperatorsAddress) {
+  BoardServer board(With(kNoRates, {"--verifiers", "1"}));
+  ASSERT_TRUE(board.Running());
+  EXPECT_EQ(board.Get("/metrics").status, 404);
+  EXPECT_EQ(board.Raw("HEAD /metrics HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n").status, 404);
+  const Reply submitted = board.Send("POST", "/api/v1/runs", SimulatedRun(kPlayerKey, kScript));
+  ASSERT_EQ(submitted.status, 202) << submitted.body;
+  ASSERT_EQ(Verdict(board, Body(submitted)["id"])["status"], "verified");
+  const Reply metrics = board.GetMetrics();
+  ASSERT_EQ(metrics.status, 200);
+  for (const char* line : {"corvanet_board_queue_depth 0\n", "corvanet_board_runs_taken_total 1\n",
+                           "corvanet_board_runs_verified_total 1\n",
+                           "corvanet_board_verification_seconds_count 1\n"}) {
+    EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
+  }
+  // The operator's address answers nothing else.
+  EXPECT_EQ(board.GetMetrics("/api/v1/board").status, 404);
+  EXPECT_EQ(board.GetMetrics("/").status, 404);
+}
+
+// Behind a trusted proxy each client is the address the proxy saw: each has
+// a rate of its own, and what a client writes into X-Forwarded-For itself
+// counts for nothing; from any other peer the header is ignored.
+TEST(BoardAttack, BehindATrustedProxyEachClientHasItsOwnRate) {
+  BoardServer board({"--trusted-proxy", "127.0.0.1", "--rate-address", "1", "--burst", "1", "--rate-key", "0",
+                     "--verifiers", "0"});
+  ASSERT_TRUE(board.Running());
+  const auto post = [&](const std::string& forwarded) {
+    return board.Raw("POST /api/v1/runs HTTP/1.1\r\nHost: t\r\nConnection: close\r\nX-Forwarded-For: " + forwarded +
+                     "\r\nContent-Length: 1\r\n\r\nx").status;
+  };
+  EXPECT_EQ(post("192.0.2.1"), 400) << "the first from this client reaches the replay's parser";
+  EXPECT_EQ(post("192.0.2.1"), 429);
+  EXPECT_EQ(post("192.0.2.2"), 400) << "another client has a rate of its own";
+  EXPECT_EQ(post("192.0.2.9, 192.0.2.1"), 429) << "only the address the proxy added counts";
+  EXPECT_EQ(post("not an address"), 400) << "no address: the proxy's own";
+  EXPECT_EQ(post("not an address"), 429);
+
+  // From a peer that is not the proxy the header means nothing.
+  const auto postFrom = [&](const std::string& from, const std::string& forwarded) {
+    const int fd = ConnectFrom(from, board.Port());
+    const std::string request = "POST /api/v1/runs HTTP/1.1\r\nHost: t\r\nConnection: close\r\nX-Forwarded-For: " +
+                                forwarded + "\r\nContent-Length: 1\r\n\r\nx";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char head[12] = {};
+    recv(fd, head, sizeof head, MSG_WAITALL);
+    close(fd);
+    return std::string(head, 12);
+  };
+  EXPECT_EQ(postFrom("127.0.0.2", "192.0.2.3"), "HTTP/1.1 400");
+  EXPECT_EQ(postFrom("127.0.0.2", "192.0.2.4"), "HTTP/1.1 429");
+}
+
 // True when the server has closed `fd` within `seconds`, while the client
 // sends one byte every two seconds, as a slow attacker keeps a line warm.
 bool ClosedWhileTrickling(int fd, int seconds) {

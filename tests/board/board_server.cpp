@@ -100,8 +100,10 @@ void BoardServer::Start(const std::string& url, const std::vector<std::string>& 
   // A port taken between choosing and binding makes the server exit: try another.
   for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
     const int port = FreePort();
+    metricsPort_ = FreePort();
     std::vector<std::string> args = {CORVANET_BOARD_PATH, "serve", "--db", url,
-                                     "--listen", "127.0.0.1:" + std::to_string(port)};
+                                     "--listen", "127.0.0.1:" + std::to_string(port),
+                                     "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort_)};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -146,6 +148,10 @@ Reply BoardServer::Raw(const std::string& raw) const { return Exchange(port_, ra
 
 Reply BoardServer::Get(const std::string& target) const {
   return Raw("GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+}
+
+Reply BoardServer::GetMetrics(const std::string& target) const {
+  return Exchange(metricsPort_, "GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
 }
 
 Reply BoardServer::Send(const std::string& method, const std::string& target, const std::string& body) const {

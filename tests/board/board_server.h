@@ -36,6 +36,8 @@ class BoardServer {
   // Sends `raw` as it is and reads the answer until the server closes.
   Reply Raw(const std::string& raw) const;
   Reply Get(const std::string& target) const;
+  // GET `target` from the server's own --metrics-listen address.
+  Reply GetMetrics(const std::string& target = "/metrics") const;
   Reply Send(const std::string& method, const std::string& target, const std::string& body) const;
 
  private:
@@ -45,6 +47,7 @@ class BoardServer {
   std::string database_;  // PostgreSQL: the scratch database, dropped with the server
   pid_t pid_ = -1;
   int port_ = 0;
+  int metricsPort_ = 0;
 };
 
 // Runs a program found on PATH (a PostgreSQL client) to its end; true when it succeeded.

@@ -12,7 +12,7 @@ command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
 source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev \
   lintian desktop-file-utils appstream dpkg-dev file libboost-dev libsqlite3-dev libicu-dev \
-  libpqxx-dev postgresql postgresql-common nginx-light "${web[@]}"
+  libpqxx-dev libseccomp-dev postgresql postgresql-common nginx-light "${web[@]}"
 ./web.sh
 # The browser tests' driver; it talks to Debian's Chromium and downloads none.
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)

@@ -7,7 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,6 +204,79 @@ TEST(BoardAttack, BehindATrustedProxyEachClientHasItsOwnRate) {
   };
   EXPECT_EQ(postFrom("127.0.0.2", "192.0.2.3"), "HTTP/1.1 400");
   EXPECT_EQ(postFrom("127.0.0.2", "192.0.2.4"), "HTTP/1.1 429");
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The re-play child of `board` once it runs `check` under its filter
+// (`other` excluded: a child seen before); 0 when none came within 20 s.
+pid_t CheckChild(const BoardServer& board, pid_t other = 0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::string tasks = "/proc/" + std::to_string(board.Pid()) + "/task";
+  while (std::chrono::steady_clock::now() < end) {
+    std::error_code gone;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+      std::istringstream children(Slurp(task.path() / "children"));
+      for (pid_t child; children >> child;) {
+        const std::string proc = "/proc/" + std::to_string(child);
+        if (child != other && Slurp(proc + "/cmdline").find(std::string("check\0", 6)) != std::string::npos &&
+            Slurp(proc + "/status").find("Seccomp:\t2") != std::string::npos) {
+          return child;
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return 0;
+}
+
+// The re-play's child has nothing of the server: no environment (here a
+// database password), the root folder, limits on files, their size and
+// processes, and a system-call filter. Killed from outside, it is re-played
+// once more; killed again, the run is rejected for the signal, not the CPU.
+TEST(BoardAttack, TheVerifierChildHasNothingOfTheServerAndAKillIsNamedAsOne) {
+  setenv("PGPASSWORD", "not-the-re-plays-to-read", 1);
+  BoardServer board(With(kNoRates, {"--verifiers", "1"}));
+  unsetenv("PGPASSWORD");
+  ASSERT_TRUE(board.Running());
+  Replay replay = Parsed(SimulatedRun(kPlayerKey, kScript));
+  // Seconds of re-play: games started and lost past the header's end.
+  for (int game = 0; game < 200; ++game) {
+    replay.script.runs.push_back({1, {kPadZ, false, false}});
+    replay.script.runs.push_back({10, {}});
+    replay.script.runs.push_back({1, {kPadZ, false, false}});
+    replay.script.runs.push_back({4988, {}});
+  }
+  const Reply submitted =
+      board.Send("POST", "/api/v1/runs", SignedReplayText(replay.header, replay.script, FixedKey(0x11)));
+  ASSERT_EQ(submitted.status, 202) << submitted.body;
+
+  const pid_t first = CheckChild(board);
+  ASSERT_NE(first, 0) << "no re-play child under its filter";
+  const std::string proc = "/proc/" + std::to_string(first);
+  EXPECT_EQ(Slurp(proc + "/environ"), "");
+  EXPECT_EQ(std::filesystem::read_symlink(proc + "/cwd"), "/");
+  const std::string limits = Slurp(proc + "/limits");
+  for (const char* limit : {"Max open files            16                   16",
+                            "Max file size             0                    0",
+                            "Max processes             0                    0",
+                            "Max cpu time              60                   61"}) {
+    EXPECT_NE(limits.find(limit), std::string::npos) << limit << "\n" << limits;
+  }
+  ASSERT_EQ(kill(first, SIGKILL), 0);
+  const pid_t second = CheckChild(board, first);
+  ASSERT_NE(second, 0) << "the killed re-play was not tried again";
+  ASSERT_EQ(kill(second, SIGKILL), 0);
+  const json run = Verdict(board, Body(submitted)["id"]);
+  EXPECT_EQ(run["status"], "rejected") << run.dump();
+  EXPECT_EQ(run.value("reason", ""), "the re-play was killed by SIGKILL, twice") << run.dump();
+  EXPECT_NE(board.GetMetrics().body.find("corvanet_board_runs_rejected_total{reason=\"signal\"} 1\n"),
+            std::string::npos);
 }
 
 // True when the server has closed `fd` within `seconds`, while the client

@@ -33,6 +33,7 @@ class BoardServer {
   // "http://127.0.0.1:PORT", for clients of its own.
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   // Sends `raw` as it is and reads the answer until the server closes.
   Reply Raw(const std::string& raw) const;
   Reply Get(const std::string& target) const;

@@ -159,7 +159,13 @@ Response Api::Handle(const Request& request) {
     response.headers.emplace_back("Access-Control-Max-Age", "600");
   } else if (path == "/healthz" && get) {
     response.contentType = "text/plain; charset=utf-8";
-    response.body = "ok\n";
+    if (store_.Healthy()) {
+      response.body = "ok\n";
+    } else {
+      response.status = 503;
+      response.body = "the store cannot take runs\n";
+      response.headers.emplace_back("Retry-After", "30");
+    }
   } else if (path == "/" && get) {
     response = ShowPage();
   } else if (path == "/api/v1/runs") {
@@ -231,6 +237,12 @@ Response Api::SubmitRun(const Request& request) {
   run.frames = replay.header.frames;
   run.replay = request.body;
   run.submitted = static_cast<std::int64_t>(Now());
+  // A run taken by a store that cannot keep it would be lost after its 202.
+  if (!store_.Healthy()) {
+    Response response = ErrorResponse(503, "the board cannot store runs now; try again later");
+    response.headers.emplace_back("Retry-After", "30");
+    return response;
+  }
   const SubmitResult result = store_.Submit(run, options_.maxQueued);
   switch (result.outcome) {
     case SubmitOutcome::kQueued:

@@ -2,6 +2,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <memory>
@@ -16,6 +17,10 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+
+// The slowest reader a large answer waits for: 1 MiB a second (a 20 MB
+// replay gets 20 s past the read timeout).
+constexpr std::size_t kSlowestReaderBytesPerMillisecond = (1 << 20) / 1000;
 
 // The connections open, in all and by address: what the limits are checked against.
 class Connections {
@@ -50,7 +55,8 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, std::string address, bool operatorListener, const HttpOptions& options, Api& api,
           Connections& connections)
-      : stream_(std::move(socket)), options_(options), api_(api), connections_(connections),
+      : stream_(std::move(socket)), answerDue_(stream_.get_executor()), options_(options), api_(api),
+        connections_(connections),
         address_(std::move(address)), operatorListener_(operatorListener) {}
   ~Session() { connections_.Close(address_); }
 
@@ -118,12 +124,31 @@ class Session : public std::enable_shared_from_this<Session> {
     reply->prepare_payload();
     if (head) reply->content_length(response.body.size());
     reply->keep_alive(keepAlive);
-    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
+    // A large answer gets the time a slow but honest reader needs; past it
+    // the connection is reset, so that the client sees a failure and never
+    // a clean end that could pass for the whole answer.
+    // The stream's own deadline would close the socket gently, letting what
+    // the system still buffers reach the client ahead of a clean end.
+    const std::size_t bytes = head ? 0 : response.body.size();
+    stream_.expires_never();
+    answerDue_.expires_after(std::chrono::seconds(options_.readSeconds) +
+                             std::chrono::milliseconds(bytes / kSlowestReaderBytesPerMillisecond));
+    answerDue_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->Reset();
+    });
     http::async_write(stream_, *reply, [self = shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
-      if (ec) return self->Close();
+      self->answerDue_.cancel();
+      if (ec) return self->Reset();
       if (!keepAlive) return self->Drain();
       self->ReadRequest(self->options_.idleSeconds);
     });
+  }
+
+  // Ends the connection with a reset: what was sent is not a whole answer.
+  void Reset() {
+    beast::error_code ec;
+    stream_.socket().set_option(net::socket_base::linger(true, 0), ec);
+    stream_.socket().close(ec);
   }
 
   void Close() {
@@ -133,6 +158,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   beast::tcp_stream stream_;
+  net::steady_timer answerDue_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   const HttpOptions& options_;

@@ -300,6 +300,17 @@ class PostgresStore final : public Store {
     }
   }
 
+  bool Healthy() override {
+    try {
+      Lease connection(*this);
+      pqxx::nontransaction work(connection.get());
+      work.exec("SELECT 1");
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
   std::optional<std::int64_t> QueueDepth() override {
     try {
       Lease connection(*this);

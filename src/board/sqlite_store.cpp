@@ -3,6 +3,8 @@
 // on the busy timeout instead of failing; one connection per process behind a
 // mutex, the one writer. Every value goes through a bound parameter.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -100,7 +102,10 @@ class Statement {
 
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(sqlite3* db) : db_(db) {}
+  SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+    struct stat file{};
+    if (stat(path_.c_str(), &file) == 0) opened_ = {file.st_dev, file.st_ino};
+  }
   ~SqliteStore() override { sqlite3_close(db_); }
 
   bool Migrate(std::string& error) {
@@ -320,6 +325,21 @@ class SqliteStore final : public Store {
     return false;
   }
 
+  bool Healthy() override {
+    std::lock_guard lock(mutex_);
+    // A file deleted or replaced under the board would take runs that no
+    // restart finds again; SQLite itself goes on writing to the old one.
+    if (opened_.second != 0) {
+      struct stat file{};
+      if (stat(path_.c_str(), &file) != 0 || std::pair{file.st_dev, file.st_ino} != opened_ ||
+          access(path_.c_str(), W_OK) != 0) {
+        return false;
+      }
+    }
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    return Exec("ROLLBACK");
+  }
+
   std::optional<std::int64_t> QueueDepth() override {
     std::lock_guard lock(mutex_);
     Statement depth(db_, "SELECT count(*) FROM runs WHERE status = 'queued'");
@@ -363,6 +383,8 @@ class SqliteStore final : public Store {
   bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
   sqlite3* db_;
+  std::string path_;
+  std::pair<dev_t, ino_t> opened_{0, 0};  // the file's identity at open; 0s: in memory
   std::mutex mutex_;
 };
 
@@ -377,7 +399,7 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& err
     return nullptr;
   }
   sqlite3_busy_timeout(db, 5000);
-  auto store = std::make_unique<SqliteStore>(db);
+  auto store = std::make_unique<SqliteStore>(db, path);
   if (!store->Migrate(error) || !store->EnsureNameTables(error)) return nullptr;
   return store;
 }

@@ -115,6 +115,10 @@ class Store {
   // Counts every run by status and reason: a pass over all of them, for
   // tests and tools, never for a request.
   virtual Metrics ReadMetrics() = 0;
+  // True when the store can take a run now: for SQLite, the file it opened
+  // is still at its path and a write can begin; for PostgreSQL, the server
+  // answers. A store that says false is answered 503, never 202.
+  virtual bool Healthy() = 0;
   // The runs waiting for a verifier (an index's count, at most the queue's
   // limit); nullopt when the store cannot say.
   virtual std::optional<std::int64_t> QueueDepth() = 0;

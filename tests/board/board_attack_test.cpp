@@ -20,6 +20,7 @@
 #include "board/board_runs.h"
 #include "board/board_server.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
 
@@ -277,6 +278,67 @@ TEST(BoardAttack, TheVerifierChildHasNothingOfTheServerAndAKillIsNamedAsOne) {
   EXPECT_EQ(run.value("reason", ""), "the re-play was killed by SIGKILL, twice") << run.dump();
   EXPECT_NE(board.GetMetrics().body.find("corvanet_board_runs_rejected_total{reason=\"signal\"} 1\n"),
             std::string::npos);
+}
+
+// A store that can no longer keep runs is said to be one: the SQLite file
+// deleted under the board makes /healthz and a submission 503, not "ok" and
+// a 202 whose run no restart would find.
+TEST(BoardAttack, AStoreThatCannotKeepRunsIsUnhealthyAndTakesNone) {
+  if (const char* store = std::getenv("CORVANET_BOARD_TEST_STORE"); store != nullptr && std::string(store) == "postgresql") {
+    GTEST_SKIP() << "an SQLite file's fault";
+  }
+  testsupport::TempDir folder;
+  const std::string db = folder.File("board.db");
+  BoardServer board("sqlite:" + db, With(kNoRates, {"--verifiers", "0"}));
+  ASSERT_TRUE(board.Running());
+  const std::string run = SimulatedRun(kPlayerKey, kScript);
+  ASSERT_EQ(board.Get("/healthz").status, 200);
+  for (const char* ending : {"", "-wal", "-shm"}) std::filesystem::remove(db + ending);
+  const Reply health = board.Get("/healthz");
+  EXPECT_EQ(health.status, 503) << health.body;
+  const Reply submitted = board.Send("POST", "/api/v1/runs", run);
+  EXPECT_EQ(submitted.status, 503) << submitted.body;
+  EXPECT_NE(submitted.headers.find("Retry-After: "), std::string::npos) << submitted.headers;
+}
+
+// An answer larger than a reader takes within its time is never ended as if
+// it were whole: the reader that stops reading a 10 MB replay is reset, so
+// what it got cannot pass for the file.
+TEST(BoardAttack, AnAnswerTooSlowToSendIsResetNotCutShort) {
+  BoardServer board(With(kNoRates, {"--verifiers", "0", "--body-limit", "16777216", "--max-frames", "4000000"}));
+  ASSERT_TRUE(board.Running());
+  Replay replay = Parsed(SimulatedRun(kPlayerKey, kScript));
+  replay.script.runs.insert(replay.script.runs.end(), 2500000, ScriptRun{1, {}});
+  for (std::size_t i = replay.script.runs.size() - 2500000; i < replay.script.runs.size(); i += 2) {
+    replay.script.runs[i].input.padBits = kPadZ;
+  }
+  replay.header.frames = replay.script.Length();
+  replay.header.checkpoints.resize(static_cast<std::size_t>(replay.header.frames / kCheckpointFrames), 0);
+  const std::string text = SignedReplayText(replay.header, replay.script, FixedKey(0x11));
+  ASSERT_GT(text.size(), 10'000'000u);
+  const Reply submitted = board.Send("POST", "/api/v1/runs", text);
+  ASSERT_EQ(submitted.status, 202) << submitted.body;
+
+  // More than the system buffers between the two ends of a loopback.
+  const int reader = ConnectFrom("127.0.0.2", board.Port());
+  ASSERT_GE(reader, 0);
+  const std::string request = "GET /api/v1/runs/" + Body(submitted)["id"].get<std::string>() +
+                              "/replay HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
+  send(reader, request.data(), request.size(), MSG_NOSIGNAL);
+  // Past the read timeout and the 10 s a 10 MB answer is given.
+  std::this_thread::sleep_for(std::chrono::seconds(20));
+  std::size_t got = 0;
+  char buffer[65536];
+  ssize_t last = 0;
+  timeval timeout{10, 0};
+  setsockopt(reader, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  while ((last = recv(reader, buffer, sizeof buffer, 0)) > 0) got += static_cast<std::size_t>(last);
+  const int error = errno;
+  close(reader);
+  EXPECT_LT(got, text.size());
+  EXPECT_EQ(last, -1) << "a clean end after " << got << " of " << text.size() << " bytes";
+  EXPECT_EQ(error, ECONNRESET);
+  EXPECT_EQ(board.Get("/healthz").status, 200);
 }
 
 // True when the server has closed `fd` within `seconds`, while the client

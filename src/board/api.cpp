@@ -1,5 +1,6 @@
 #include "board/api.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,8 @@ using Json = nlohmann::ordered_json;
 
 // The line of a format-2 header that states the frames.
 constexpr int kFramesLine = 7;
+// The lines of a format-2 header before its checkpoints.
+constexpr std::size_t kSignedHeaderLines = 9;
 constexpr std::int64_t kMaxBoardPage = 100;
 // The largest number a name statement may carry: what a page's script
 // reads exactly (2^53 - 1).
@@ -218,6 +221,20 @@ Response Api::SubmitRun(const Request& request) {
   if (replay.header.frames > options_.maxFrames || replay.script.Length() > options_.maxFrames) {
     return ErrorResponse(400, "replay:" + std::to_string(kFramesLine) + ": the run is longer than " +
                                   std::to_string(options_.maxFrames) + " frames, the most this board re-plays");
+  }
+  // What the re-play will run is what the header claims: a longer script
+  // would cost the verifier frames no checkpoint vouches for.
+  if (replay.script.Length() != replay.header.frames) {
+    return ErrorResponse(400, "replay:" + std::to_string(kFramesLine) + ": the keys run " +
+                                  std::to_string(replay.script.Length()) + " frames, the header says " +
+                                  std::to_string(replay.header.frames));
+  }
+  // Kept for good, a replay holds its header, its keys and its signature:
+  // nothing else, so that no one pads the store with comments or blank lines.
+  const auto lines = static_cast<std::size_t>(std::count(request.body.begin(), request.body.end(), '\n'));
+  if (lines != kSignedHeaderLines + replay.header.checkpoints.size() + replay.script.runs.size() + 1) {
+    return ErrorResponse(400, "replay: lines besides the header, the keys and the signature (comments, blank "
+                              "lines) are refused");
   }
   const std::string key = HexText(replay.header.key);
   if (!byKey_.Take(key, Now(), retryAfter)) return TooMany(retryAfter, "for this key");

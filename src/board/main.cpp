@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -55,9 +56,10 @@ constexpr const char* kUsage =
     "  --verify-cpu S         CPU seconds a re-play may use (default 60)\n"
     "  --verify-memory MIB    address space of a re-play in MiB (default 1024; 0: no limit)\n"
     "  --lease S              seconds a verifier holds a run before another may take it (default 300)\n"
+    "  --keep-rejected S      seconds a rejected run is kept before it is deleted (default 604800: 7 days)\n"
     "\n"
     "corvanet-board work --db URL [--verifiers N] [--lease S] [--max-frames N] [--verify-cpu S]\n"
-    "                     [--verify-memory MIB]\n"
+    "                     [--verify-memory MIB] [--keep-rejected S]\n"
     "  only verifies the store's queued runs (default 1 verifier), until SIGTERM or SIGINT\n"
     "corvanet-board check [--max-frames N]   re-play one replay from standard input\n";
 
@@ -65,6 +67,7 @@ struct ServeOptions {
   std::string db = "sqlite:board.db";
   int verifiers = 1;
   std::int64_t leaseSeconds = 300;
+  std::int64_t keepRejectedSeconds = 7 * 24 * 60 * 60;
   HttpOptions http;
   ApiOptions api;
   VerifyLimits limits;
@@ -145,6 +148,8 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
       options.limits.wallSeconds = options.limits.cpuSeconds * 2 + 10;
     } else if (flag == "--verify-memory") {
       ok = Number<std::int64_t>(value, options.limits.memoryMiB, 0, 1 << 20);
+    } else if (flag == "--keep-rejected") {
+      ok = Number<std::int64_t>(value, options.keepRejectedSeconds, 1, std::int64_t{1} << 40);
     } else if (flag == "--lease") {
       ok = Number<std::int64_t>(value, options.leaseSeconds, 1, 86400);
     } else {
@@ -186,6 +191,7 @@ class Verifiers {
         std::unique_lock lock(mutex_);
         if (stopping_) return;
       }
+      PurgeWhenDue();
       const std::optional<Job> job = store_.TakeJob(std::time(nullptr), options_.leaseSeconds);
       if (!job) {
         std::unique_lock lock(mutex_);
@@ -209,6 +215,23 @@ class Verifiers {
                    verdict.verified ? "verified" : verdict.reasonCode.c_str());
     }
   }
+  // Rejected runs past --keep-rejected are deleted by whichever verifier
+  // comes by first once the period is up: an hour, or the keeping time
+  // when shorter.
+  void PurgeWhenDue() {
+    const std::int64_t now = std::time(nullptr);
+    {
+      std::lock_guard lock(mutex_);
+      if (now < nextPurge_) return;
+      nextPurge_ = now + std::min<std::int64_t>(options_.keepRejectedSeconds, 3600);
+    }
+    const std::optional<std::int64_t> purged = store_.PurgeRejected(now - options_.keepRejectedSeconds);
+    if (!purged) {
+      std::fprintf(stderr, "corvanet-board: the rejected runs could not be purged; trying again later\n");
+    } else if (*purged > 0) {
+      std::fprintf(stderr, "corvanet-board: purged %lld rejected run(s)\n", static_cast<long long>(*purged));
+    }
+  }
   static std::string HashText(std::uint64_t hash) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(hash));
@@ -222,6 +245,7 @@ class Verifiers {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  std::int64_t nextPurge_ = 0;
   std::vector<std::thread> threads_;
 };
 
@@ -274,7 +298,7 @@ int RunWork(std::span<const char* const> args) {
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string_view flag = args[i];
     if (flag != "--db" && flag != "--verifiers" && flag != "--lease" && flag != "--max-frames" &&
-        flag != "--verify-cpu" && flag != "--verify-memory") {
+        flag != "--verify-cpu" && flag != "--verify-memory" && flag != "--keep-rejected") {
       std::fprintf(stderr, "corvanet-board work: unknown option '%s'\n", args[i]);
       return 2;
     }

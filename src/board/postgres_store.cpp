@@ -300,6 +300,19 @@ class PostgresStore final : public Store {
     }
   }
 
+  std::optional<std::int64_t> PurgeRejected(std::int64_t before) override {
+    try {
+      Lease connection(*this);
+      pqxx::work work(connection.get());
+      const pqxx::result purged =
+          work.exec_params("DELETE FROM runs WHERE status = 'rejected' AND verified < $1", before);
+      work.commit();
+      return static_cast<std::int64_t>(purged.affected_rows());
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+
   bool Healthy() override {
     try {
       Lease connection(*this);

@@ -325,6 +325,13 @@ class SqliteStore final : public Store {
     return false;
   }
 
+  std::optional<std::int64_t> PurgeRejected(std::int64_t before) override {
+    std::lock_guard lock(mutex_);
+    Statement purge(db_, "DELETE FROM runs WHERE status = 'rejected' AND verified < ?");
+    if (!purge.Bind(1, before).Run()) return std::nullopt;
+    return sqlite3_changes(db_);
+  }
+
   bool Healthy() override {
     std::lock_guard lock(mutex_);
     // A file deleted or replaced under the board would take runs that no

@@ -115,6 +115,10 @@ class Store {
   // Counts every run by status and reason: a pass over all of them, for
   // tests and tools, never for a request.
   virtual Metrics ReadMetrics() = 0;
+  // Deletes the rejected runs, replays and all, whose verdict came before
+  // `before` (Unix seconds): a refused run is kept only long enough for its
+  // sender to read why. The count deleted; nullopt when the store failed.
+  virtual std::optional<std::int64_t> PurgeRejected(std::int64_t before) = 0;
   // True when the store can take a run now: for SQLite, the file it opened
   // is still at its path and a write can begin; for PostgreSQL, the server
   // answers. A store that says false is answered 503, never 202.

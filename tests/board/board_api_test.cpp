@@ -74,6 +74,12 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
   Replay tooLong = replay;
   tooLong.header.frames = 5 * 60 * 60 * 60 + 1;
   tooLong.header.checkpoints.assign(static_cast<std::size_t>(tooLong.header.frames / 600), 0);
+  Replay longerKeys = replay;
+  longerKeys.script.runs.push_back({600, {}});
+  // The signed part with comment lines after the keys, signed again.
+  std::string padded = valid.substr(0, valid.rfind("# signature "));
+  for (int i = 0; i < 1000; ++i) padded += "# the store is mine\n";
+  padded += "\n\n# signature " + HexText(Sign(mine, padded + "\n\n")) + "\n";
   const int signatureLine = static_cast<int>(std::count(valid.begin(), valid.end(), '\n'));
   const std::string signatureAt = "replay:" + std::to_string(signatureLine) + ": bad signature";
   const std::string head = "POST /api/v1/runs HTTP/1.1\r\nHost: t\r\nConnection: close\r\n";
@@ -95,6 +101,9 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
        "replay:7: the run is longer than 1080000 frames"},
       {"an unsigned replay", ReplayText(replay.header, replay.script), 400,
        "replay:1: the board takes signed replays (format 2) only"},
+      {"keys past the header's frames", SignedReplayText(longerKeys.header, longerKeys.script, mine), 400,
+       "replay:7: the keys run " + std::to_string(replay.header.frames + 600) + " frames, the header says"},
+      {"padded with comments and blank lines", padded, 400, "(comments, blank lines) are refused"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.abuse);
@@ -238,12 +247,13 @@ TEST(BoardLimits, ARateOrAFullQueueRefusesWithRetryAfterAndStoresNothing) {
   }
 }
 
-// The valid run with `runs` more runs of the script after it, signed again
-// by its key: a longer run than the header claims, refused by a full
-// re-play, unless a limit of the re-play's child stops it first.
+// The valid run with `runs` more runs of the script after it, its header's
+// frames and checkpoints made to fit and signed again by its key.
 std::string Lengthened(const Replay& replay, const std::vector<ScriptRun>& runs) {
   Replay longer = replay;
   longer.script.runs.insert(longer.script.runs.end(), runs.begin(), runs.end());
+  longer.header.frames = longer.script.Length();
+  longer.header.checkpoints.resize(static_cast<std::size_t>(longer.header.frames / kCheckpointFrames));
   return SignedReplayText(longer.header, longer.script, FixedKey(0x11));
 }
 
@@ -253,15 +263,6 @@ std::string Lengthened(const Replay& replay, const std::vector<ScriptRun>& runs)
 TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServerGoesOn) {
   const std::string valid = SimulatedRun(kPlayerKey, kScript);
   const Replay replay = Parsed(valid);
-  // A million frames more of games started and lost: seconds of CPU time to
-  // re-play, several times the limit below.
-  std::vector<ScriptRun> games;
-  for (int game = 0; game < 200; ++game) {
-    games.push_back({1, {kPadZ, false, false}});
-    games.push_back({10, {}});
-    games.push_back({1, {kPadZ, false, false}});
-    games.push_back({4988, {}});
-  }
   // Six million one-frame runs, 24 MB of text: reading and parsing them
   // takes about 280 MiB of address space, twice the limit below, which is
   // itself twice what the valid run takes (about 60 MiB, mostly libraries).
@@ -275,7 +276,7 @@ TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServe
     const char* code;
     std::string reason;
   } cases[] = {
-      {"CPU time", {"--verify-cpu", "1"}, Lengthened(replay, games), "cpu",
+      {"CPU time", {"--verify-cpu", "1"}, LongSimulatedRun(kPlayerKey), "cpu",
        "the re-play used more than 1 s of CPU time"},
       {"memory",
        {"--verify-memory", kVerifyMemoryMiB, "--max-frames", "7000000", "--body-limit", "33554432"},

@@ -241,20 +241,20 @@ pid_t CheckChild(const BoardServer& board, pid_t other = 0) {
 // processes, and a system-call filter. Killed from outside, it is re-played
 // once more; killed again, the run is rejected for the signal, not the CPU.
 TEST(BoardAttack, TheVerifierChildHasNothingOfTheServerAndAKillIsNamedAsOne) {
+  // The server's own password, when the test has one (pg_virtualenv), is
+  // put back for the next server's store.
+  const char* password = std::getenv("PGPASSWORD");
+  const std::string before = password != nullptr ? password : "";
   setenv("PGPASSWORD", "not-the-re-plays-to-read", 1);
   BoardServer board(With(kNoRates, {"--verifiers", "1"}));
-  unsetenv("PGPASSWORD");
-  ASSERT_TRUE(board.Running());
-  Replay replay = Parsed(SimulatedRun(kPlayerKey, kScript));
-  // Seconds of re-play: games started and lost past the header's end.
-  for (int game = 0; game < 200; ++game) {
-    replay.script.runs.push_back({1, {kPadZ, false, false}});
-    replay.script.runs.push_back({10, {}});
-    replay.script.runs.push_back({1, {kPadZ, false, false}});
-    replay.script.runs.push_back({4988, {}});
+  if (password != nullptr) {
+    setenv("PGPASSWORD", before.c_str(), 1);
+  } else {
+    unsetenv("PGPASSWORD");
   }
-  const Reply submitted =
-      board.Send("POST", "/api/v1/runs", SignedReplayText(replay.header, replay.script, FixedKey(0x11)));
+  ASSERT_TRUE(board.Running());
+  // Seconds of re-play.
+  const Reply submitted = board.Send("POST", "/api/v1/runs", LongSimulatedRun(kPlayerKey));
   ASSERT_EQ(submitted.status, 202) << submitted.body;
 
   const pid_t first = CheckChild(board);
@@ -278,6 +278,32 @@ TEST(BoardAttack, TheVerifierChildHasNothingOfTheServerAndAKillIsNamedAsOne) {
   EXPECT_EQ(run.value("reason", ""), "the re-play was killed by SIGKILL, twice") << run.dump();
   EXPECT_NE(board.GetMetrics().body.find("corvanet_board_runs_rejected_total{reason=\"signal\"} 1\n"),
             std::string::npos);
+}
+
+// A rejected run, replay and all, is kept only for --keep-rejected; a
+// verified one stays.
+TEST(BoardAttack, RejectedRunsAreDeletedAfterTheKeepingTime) {
+  BoardServer board(With(kNoRates, {"--verifiers", "1", "--keep-rejected", "1"}));
+  ASSERT_TRUE(board.Running());
+  // Two games, so that the forged one is not a copy of the other's keys.
+  const std::string valid = SimulatedRun(kPlayerKey, kScript);
+  Replay forged = Parsed(SimulatedRun(kPlayerKey, "11 -\n1 Z\n30 -\n1 L\n6000 -\n"));
+  forged.header.score += 1000;
+  const Reply rejected = board.Send("POST", "/api/v1/runs", SignedReplayText(forged.header, forged.script, FixedKey(0x11)));
+  const Reply verified = board.Send("POST", "/api/v1/runs", valid);
+  ASSERT_EQ(rejected.status, 202) << rejected.body;
+  ASSERT_EQ(verified.status, 202) << verified.body;
+  const std::string id = Body(rejected)["id"];
+  ASSERT_EQ(Verdict(board, id)["status"], "rejected");
+  ASSERT_EQ(Verdict(board, Body(verified)["id"])["status"], "verified");
+  // Purged within the keeping time and the one after it, give or take.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (board.Get("/api/v1/runs/" + id).status != 404 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_EQ(board.Get("/api/v1/runs/" + id).status, 404);
+  EXPECT_EQ(board.Get("/api/v1/runs/" + id + "/replay").status, 404);
+  EXPECT_EQ(Body(board.Get("/api/v1/runs/" + Body(verified)["id"].get<std::string>()))["status"], "verified");
 }
 
 // A store that can no longer keep runs is said to be one: the SQLite file

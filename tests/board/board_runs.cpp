@@ -35,6 +35,12 @@ std::string SimulatedRun(const std::string& keyHex, const std::string& script) {
   return box.Read("replays/last.replay");
 }
 
+std::string LongSimulatedRun(const std::string& keyHex) {
+  std::string script = "11 -\n1 Z\n";
+  for (int game = 0; game < 200; ++game) script += "4988 -\n1 Z\n10 -\n1 Z\n";
+  return SimulatedRun(keyHex, script + "6000 -\n");
+}
+
 Replay Parsed(const std::string& text) {
   Replay replay;
   std::string error;

@@ -20,6 +20,10 @@ PlayerKey FixedKey(char digit);
 // so the game is the same on every run of the test).
 std::string SimulatedRun(const std::string& keyHex, const std::string& script);
 
+// A true run of about a million frames (200 games started and lost, every
+// checkpoint the game's own): seconds of CPU time to re-play to its end.
+std::string LongSimulatedRun(const std::string& keyHex);
+
 Replay Parsed(const std::string& text);
 
 // The same replay signed by another key, its seed made that key's.

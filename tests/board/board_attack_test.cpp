@@ -241,17 +241,12 @@ pid_t CheckChild(const BoardServer& board, pid_t other = 0) {
 // processes, and a system-call filter. Killed from outside, it is re-played
 // once more; killed again, the run is rejected for the signal, not the CPU.
 TEST(BoardAttack, TheVerifierChildHasNothingOfTheServerAndAKillIsNamedAsOne) {
-  // The server's own password, when the test has one (pg_virtualenv), is
-  // put back for the next server's store.
-  const char* password = std::getenv("PGPASSWORD");
-  const std::string before = password != nullptr ? password : "";
-  setenv("PGPASSWORD", "not-the-re-plays-to-read", 1);
+  // A password in the server's environment: its own when the store is
+  // PostgreSQL (pg_virtualenv), else one made up for the test.
+  const bool ownPassword = std::getenv("PGPASSWORD") != nullptr;
+  if (!ownPassword) setenv("PGPASSWORD", "not-the-re-plays-to-read", 1);
   BoardServer board(With(kNoRates, {"--verifiers", "1"}));
-  if (password != nullptr) {
-    setenv("PGPASSWORD", before.c_str(), 1);
-  } else {
-    unsetenv("PGPASSWORD");
-  }
+  if (!ownPassword) unsetenv("PGPASSWORD");
   ASSERT_TRUE(board.Running());
   // Seconds of re-play.
   const Reply submitted = board.Send("POST", "/api/v1/runs", LongSimulatedRun(kPlayerKey));

@@ -19,8 +19,8 @@ if ! dpkg --print-foreign-architectures | grep -qx arm64; then
 fi
 source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev jwm \
   lintian desktop-file-utils appstream dpkg-dev file libboost-dev libsqlite3-dev libicu-dev \
-  libpqxx-dev postgresql postgresql-common libmpfr-dev clang g++-aarch64-linux-gnu qemu-user \
-  libsodium-dev:arm64 "${web[@]}"
+  libpqxx-dev libseccomp-dev postgresql postgresql-common nginx-light libmpfr-dev clang g++-aarch64-linux-gnu \
+  qemu-user libsodium-dev:arm64 "${web[@]}"
 ./web.sh
 # The browser tests' driver; it talks to Debian's Chromium and downloads none.
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)

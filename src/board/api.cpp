@@ -1,11 +1,13 @@
 #include "board/api.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "board/html_pages.h"
+#include "board/json_bound.h"
 #include "board/names.h"
 #include "board/web_files.h"
 #include "replay/decimal.h"
@@ -18,7 +20,12 @@ using Json = nlohmann::ordered_json;
 
 // The line of a format-2 header that states the frames; format 4 has a title line before it.
 constexpr int kFramesLine = 7;
+// The lines of a format-2 header before its checkpoints.
+constexpr std::size_t kSignedHeaderLines = 9;
 constexpr std::int64_t kMaxBoardPage = 100;
+// The largest number a name statement may carry: what a page's script
+// reads exactly (2^53 - 1).
+constexpr std::int64_t kMaxNameNumber = (std::int64_t{1} << 53) - 1;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -137,21 +144,23 @@ Response ErrorResponse(int status, const std::string& message) {
   return JsonResponse(status, Json{{"error", message}});
 }
 
-Api::Api(Store& store, ApiOptions options, std::function<void()> queued)
+Api::Api(Store& store, ApiOptions options, Counters& counters, std::function<void()> queued)
     : store_(store),
       options_(std::move(options)),
+      counters_(counters),
       queued_(std::move(queued)),
       byAddress_(options_.submitsPerMinutePerAddress, options_.burst),
       byKey_(options_.submitsPerMinutePerKey, options_.burst) {}
 
 namespace {
 
-enum class Action { kHealth, kMetrics, kBoardPage, kSubmit, kRun, kReplay, kBoard, kPlayer, kName, kPlayerPage, kRunPage };
+enum class Action { kHealth, kBoardPage, kSubmit, kRun, kReplay, kBoard, kPlayer, kName, kPlayerPage, kRunPage };
 
 // The routes: a path, or a prefix, an id of so many hex digits and a
 // suffix; the one method it takes (GET takes HEAD too); whether its answer
 // needs the store. A path that matches but with another method is 405; a
-// prefix whose id is not one is 404 with the route's word for it.
+// prefix whose id is not one is 404 with the route's word for it. /metrics
+// is none of them: it is the operator's address's only route.
 constexpr struct {
   const char* method;
   const char* prefix;
@@ -162,8 +171,7 @@ constexpr struct {
   const char* wrongMethod;
   const char* noSuchId;
 } kRoutes[] = {
-    {"GET", "/healthz", 0, "", Action::kHealth, false, "GET only", ""},
-    {"GET", "/metrics", 0, "", Action::kMetrics, true, "GET only", ""},
+    {"GET", "/healthz", 0, "", Action::kHealth, true, "GET only", ""},
     {"GET", "/", 0, "", Action::kBoardPage, true, "GET only", ""},
     {"POST", "/api/v1/runs", 0, "", Action::kSubmit, true, "POST a replay here", ""},
     {"GET", "/api/v1/runs/", 32, "", Action::kRun, true, "GET only", "no such run"},
@@ -203,6 +211,11 @@ Routed Api::Route(const Request& request) {
     return Routed{false, [response = finish(std::move(response))] { return response; }};
   };
 
+  if (request.operatorListener) {
+    // The operator's address answers the operator's questions and no others.
+    if (path == "/metrics" && get) return Routed{true, [this, finish] { return finish(ShowMetrics()); }};
+    return now(ErrorResponse(404, "only /metrics here"));
+  }
   if (request.method == "OPTIONS" && path.starts_with("/api/")) {
     Response response;
     response.status = 204;
@@ -233,15 +246,8 @@ Routed Api::Route(const Request& request) {
     }
     const bool methodFits = route.method == std::string_view("GET") ? get : request.method == route.method;
     if (!methodFits) return now(ErrorResponse(405, route.wrongMethod));
-    if (route.action == Action::kHealth) {
-      Response response;
-      response.contentType = "text/plain; charset=utf-8";
-      response.body = "ok\n";
-      return now(response);
-    }
     return Routed{route.usesStore, [this, action = route.action, request, id, query, finish] {
                     switch (action) {
-                      case Action::kMetrics: return finish(ShowMetrics());
                       case Action::kBoardPage: return finish(Tagged(ShowBoard(query, true), request.ifNoneMatch));
                       case Action::kSubmit: return finish(SubmitRun(request));
                       case Action::kRun: return finish(ShowRun(id, false));
@@ -251,10 +257,11 @@ Routed Api::Route(const Request& request) {
                       case Action::kName: return finish(NamePlayer(request, id));
                       case Action::kPlayerPage: return finish(ShowPlayer(id, true));
                       case Action::kRunPage: return finish(ShowRun(id, true));
-                      case Action::kHealth: break;
+                      case Action::kHealth: return finish(ShowHealth());
                     }
                     return finish(ErrorResponse(500, "internal error"));
-                  }};
+                  },
+                  route.action == Action::kHealth};
   }
   return now(ErrorResponse(404, "nothing here"));
 }
@@ -268,11 +275,27 @@ Response Api::SubmitRun(const Request& request) {
   if (!IsSignedFormat(replay.header.format)) {
     return ErrorResponse(400, "replay:1: the board takes signed replays (formats 2 and 4) only");
   }
+  // Format 4's title line comes before the frames line.
+  const bool titled = IsOneGameFormat(replay.header.format);
+  const int framesLine = titled ? kFramesLine + 1 : kFramesLine;
   if (replay.header.frames > options_.maxFrames || replay.script.Length() > options_.maxFrames) {
-    // Format 4's title line comes before the frames line.
-    const int framesLine = IsOneGameFormat(replay.header.format) ? kFramesLine + 1 : kFramesLine;
     return ErrorResponse(400, "replay:" + std::to_string(framesLine) + ": the run is longer than " +
                                   std::to_string(options_.maxFrames) + " frames, the most this board re-plays");
+  }
+  // What the re-play will run is what the header claims: a longer script
+  // would cost the verifier frames no checkpoint vouches for.
+  if (replay.script.Length() != replay.header.frames) {
+    return ErrorResponse(400, "replay:" + std::to_string(framesLine) + ": the keys run " +
+                                  std::to_string(replay.script.Length()) + " frames, the header says " +
+                                  std::to_string(replay.header.frames));
+  }
+  // Kept for good, a replay holds its header, its keys and its signature:
+  // nothing else, so that no one pads the store with comments or blank lines.
+  const auto lines = static_cast<std::size_t>(std::count(request.body.begin(), request.body.end(), '\n'));
+  const std::size_t headerLines = kSignedHeaderLines + (titled ? 1 : 0);
+  if (lines != headerLines + replay.header.checkpoints.size() + replay.script.runs.size() + 1) {
+    return ErrorResponse(400, "replay: lines besides the header, the keys and the signature (comments, blank "
+                              "lines) are refused");
   }
   const std::string key = HexText(replay.header.key);
   if (!byKey_.Take(key, Now(), retryAfter)) return TooMany(retryAfter, "for this key");
@@ -285,11 +308,14 @@ Response Api::SubmitRun(const Request& request) {
   run.frames = replay.header.frames;
   run.replay = request.body;
   run.submitted = static_cast<std::int64_t>(Now());
+  // A run taken by a store that cannot keep it would be lost after its 202.
+  if (!store_.Healthy().ok()) return Unavailable(false);
   const Stored<SubmitResult> stored = store_.Submit(run, options_.maxQueued);
   if (!stored.ok()) return Unavailable(false);
   const SubmitResult& result = *stored;
   switch (result.outcome) {
     case SubmitOutcome::kQueued:
+      counters_.RunTaken();
       if (queued_) queued_();
       return JsonResponse(202, Json{{"id", run.id}, {"status", "queued"}});
     case SubmitOutcome::kKnown: return JsonResponse(200, Json{{"id", run.id}, {"status", result.status}});
@@ -307,28 +333,46 @@ Response Api::SubmitRun(const Request& request) {
 Response Api::NamePlayer(const Request& request, const std::string& key) {
   int retryAfter = 0;
   if (!byAddress_.Take(request.address, Now(), retryAfter)) return TooMany(retryAfter, "from this address");
+  const std::string expected = "expected {\"name\": NAME, \"number\": N, \"signature\": 128 hex digits}";
+  // Bounded before parsing: the parser would nest as deep as the text asks.
+  if (!JsonWithinBounds(request.body)) {
+    return ErrorResponse(400, expected + ", flat and under " + std::to_string(kJsonBodyMaxBytes) + " bytes");
+  }
   const Json body = Json::parse(request.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object() || body.size() != 2 || !body.contains("name") ||
-      !body.contains("signature") || !body["name"].is_string() || !body["signature"].is_string()) {
-    return ErrorResponse(400, "expected {\"name\": NAME, \"signature\": 128 hex digits}");
+  if (body.is_discarded() || !body.is_object()) return ErrorResponse(400, expected);
+  if (body.size() == 2 && body.contains("name") && body.contains("signature")) {
+    // A statement without a number could be sent again by anyone who saw it.
+    return ErrorResponse(400, "names are signed with a number now (" + expected + "); update the game");
+  }
+  if (body.size() != 3 || !body.contains("name") || !body.contains("number") || !body.contains("signature") ||
+      !body["name"].is_string() || !body["number"].is_number_integer() || !body["signature"].is_string()) {
+    return ErrorResponse(400, expected);
   }
   const std::string name = body["name"].get<std::string>();
+  const std::int64_t number = body["number"].get<std::int64_t>();
+  if (number < 1 || number > kMaxNameNumber) {
+    return ErrorResponse(400, "the number is 1 to " + std::to_string(kMaxNameNumber));
+  }
+  std::string error;
+  if (!NameIsAcceptable(name, error)) return ErrorResponse(400, error);
   PublicKey publicKey{};
   Signature signature{};
   ParseHex(key, publicKey);
   if (!ParseHex(body["signature"].get<std::string>(), signature) ||
-      !SignatureHolds(publicKey, "corvanet-board name\n" + key + "\n" + name, signature)) {
+      !SignatureHolds(publicKey, NameStatement(publicKey, number, name), signature)) {
     return ErrorResponse(400, "bad signature: the name must be signed by the key it is for");
   }
-  std::string error;
-  if (!NameIsAcceptable(name, error)) return ErrorResponse(400, error);
   if (!byKey_.Take(key, Now(), retryAfter)) return TooMany(retryAfter, "for this key");
-  const Stored<NameOutcome> claimed = store_.ClaimName(key, name, NameSkeleton(name));
+  const Stored<NameOutcome> claimed = store_.ClaimName({key, name, NameSkeletons(name), number});
   if (!claimed.ok()) return Unavailable(false);
-  if (*claimed == NameOutcome::kTaken) {
-    return ErrorResponse(409, "the name, or one that looks like it, belongs to another player");
+  switch (*claimed) {
+    case NameOutcome::kClaimed: break;
+    case NameOutcome::kTaken:
+      return ErrorResponse(409, "the name, or one that looks like it, belongs to another player");
+    case NameOutcome::kStale:
+      return ErrorResponse(409, "a statement numbered as high or higher was taken for this key: sign it again");
   }
-  return JsonResponse(200, Json{{"key", key}, {"name", name}});
+  return JsonResponse(200, Json{{"key", key}, {"name", name}, {"number", number}});
 }
 
 Response Api::ShowRun(const std::string& id, bool html) {
@@ -442,26 +486,49 @@ Response Api::ShowPlayer(const std::string& key, bool html) {
                                 {"runs", runs}});
 }
 
+// The store is asked, not assumed: a board whose file was deleted or whose
+// server went away says so here before a submission finds out.
+Response Api::ShowHealth() {
+  if (!store_.Healthy().ok()) {
+    Response response = Unavailable(false);
+    response.contentType = "text/plain; charset=utf-8";
+    response.body = "the store cannot take runs\n";
+    return response;
+  }
+  Response response;
+  response.contentType = "text/plain; charset=utf-8";
+  response.body = "ok\n";
+  return response;
+}
+
 Response Api::ShowMetrics() {
-  const Stored<Metrics> read = store_.ReadMetrics();
-  if (!read.ok()) return Unavailable(false);
-  const Metrics& metrics = *read;
+  const CounterValues counted = counters_.Read();
+  const Stored<std::int64_t> depth = store_.QueueDepth();
+  if (!depth.ok()) return Unavailable(false);
   std::ostringstream text;
   text << "# HELP corvanet_board_queue_depth Runs waiting for verification.\n"
        << "# TYPE corvanet_board_queue_depth gauge\n"
-       << "corvanet_board_queue_depth " << metrics.queued << "\n"
-       << "# HELP corvanet_board_runs_verified_total Runs the re-play confirmed.\n"
+       << "corvanet_board_queue_depth " << *depth << "\n"
+       << "# HELP corvanet_board_runs_taken_total Submissions this process stored to be verified.\n"
+       << "# TYPE corvanet_board_runs_taken_total counter\n"
+       << "corvanet_board_runs_taken_total " << counted.runsTaken << "\n"
+       << "# HELP corvanet_board_runs_verified_total Re-plays by this process that confirmed their run.\n"
        << "# TYPE corvanet_board_runs_verified_total counter\n"
-       << "corvanet_board_runs_verified_total " << metrics.verified << "\n"
-       << "# HELP corvanet_board_runs_rejected_total Runs refused after re-playing, by reason.\n"
+       << "corvanet_board_runs_verified_total " << counted.verified << "\n"
+       << "# HELP corvanet_board_runs_rejected_total Re-plays by this process that refused their run, by reason.\n"
        << "# TYPE corvanet_board_runs_rejected_total counter\n";
-  for (const auto& [reason, count] : metrics.rejectedByReason) {
+  std::int64_t verdicts = counted.verified;
+  for (const auto& [reason, count] : counted.rejectedByReason) {
     text << "corvanet_board_runs_rejected_total{reason=\"" << reason << "\"} " << count << "\n";
+    verdicts += count;
   }
   text << "# HELP corvanet_board_verification_seconds Wall time of each verification.\n"
        << "# TYPE corvanet_board_verification_seconds summary\n"
-       << "corvanet_board_verification_seconds_sum " << metrics.verifySeconds << "\n"
-       << "corvanet_board_verification_seconds_count " << metrics.verifyCount << "\n";
+       << "corvanet_board_verification_seconds_sum " << counted.verifySeconds << "\n"
+       << "corvanet_board_verification_seconds_count " << verdicts << "\n"
+       << "# HELP corvanet_board_connections_refused_total Connections closed at once by a connection limit.\n"
+       << "# TYPE corvanet_board_connections_refused_total counter\n"
+       << "corvanet_board_connections_refused_total " << counted.connectionsRefused << "\n";
   Response response;
   response.contentType = "text/plain; version=0.0.4";
   response.body = text.str();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/counters.h"
 #include "board/rate_limit.h"
 #include "board/store.h"
 
@@ -29,7 +30,8 @@ struct Request {
   std::string body;
   std::string origin;   // the Origin header, if any
   std::string ifNoneMatch;  // the If-None-Match header, if any
-  std::string address;  // the peer's address
+  std::string address;  // the client's address (the peer's, or as a trusted proxy says)
+  bool operatorListener = false;  // came to --metrics-listen: only /metrics there, and nowhere else
 };
 
 struct Response {
@@ -40,16 +42,20 @@ struct Response {
 };
 
 // Which handler answers a request. One that calls the store is to run on the
-// store's threads, never on the thread that does the connections' I/O.
+// store's threads, never on the thread that does the connections' I/O; one
+// `apart` (the health check) on a thread of its own, so that a pool busy
+// with slow calls never makes a working store look down.
 struct Routed {
   bool usesStore = false;
   std::function<Response()> answer;
+  bool apart = false;
 };
 
 class Api {
  public:
-  // `queued` is called after a run is stored, to wake a verifier.
-  Api(Store& store, ApiOptions options, std::function<void()> queued);
+  // `queued` is called after a run is stored, to wake a verifier;
+  // `counters` are the process's, shown by /metrics and added to here.
+  Api(Store& store, ApiOptions options, Counters& counters, std::function<void()> queued);
   // The route for a request; `answer` owns a copy of what it needs of it.
   Routed Route(const Request& request);
   // The whole answer on the caller's thread.
@@ -63,10 +69,12 @@ class Api {
   Response ShowReplay(const std::string& id);
   Response ShowBoard(const std::string& query, bool html);
   Response ShowPlayer(const std::string& key, bool html);
+  Response ShowHealth();
   Response ShowMetrics();
 
   Store& store_;
   ApiOptions options_;
+  Counters& counters_;
   std::function<void()> queued_;
   RateLimit byAddress_;
   RateLimit byKey_;

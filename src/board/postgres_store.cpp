@@ -78,7 +78,6 @@ constexpr struct {
      "UPDATE runs SET status = 'rejected', frames = $2, state_hash = $3, verify_seconds = $4, verified = $5, "
      "reason_code = $6, reason = $7, lease_until = 0, start = $8, game_frames = $9 "
      "WHERE id = $1 AND status = 'queued'"},
-    {"name-taken", "SELECT key FROM players WHERE skeleton = $1 AND key <> $2"},
     {"name-claim",
      "INSERT INTO players (key, name, skeleton) VALUES ($1, $2, $3) "
      "ON CONFLICT (key) DO UPDATE SET name = excluded.name, skeleton = excluded.skeleton"},
@@ -308,20 +307,68 @@ class PostgresStore final : public Store {
     });
   }
 
-  Stored<NameOutcome> ClaimName(const std::string& playerKey, const std::string& name,
-                                const std::string& skeleton) override {
+  Stored<NameOutcome> ClaimName(const NameClaim& claim) override {
     return Guarded("claiming a name", [&] {
       try {
         Lease connection(*this);
         pqxx::work work(connection.get());
-        if (!work.exec_prepared("name-taken", skeleton, playerKey).empty()) return NameOutcome::kTaken;
-        work.exec_prepared("name-claim", playerKey, name, skeleton);
+        // One claim at a time: a skeleton is checked against two tables, which
+        // no single unique index covers.
+        work.exec("LOCK TABLE name_marks IN SHARE ROW EXCLUSIVE MODE");
+        const pqxx::result last =
+            work.exec_params("SELECT number FROM name_numbers WHERE player_key = $1", claim.playerKey);
+        if (!last.empty() && last[0][0].as<std::int64_t>() >= claim.number) return NameOutcome::kStale;
+        for (const std::string& skeleton : claim.skeletons) {
+          if (!work.exec_params("SELECT 1 FROM players WHERE skeleton = $1 AND key <> $2 "
+                                "UNION ALL SELECT 1 FROM name_marks WHERE skeleton = $1 AND player_key <> $2",
+                                skeleton, claim.playerKey)
+                   .empty()) {
+            return NameOutcome::kTaken;
+          }
+        }
+        work.exec_prepared("name-claim", claim.playerKey, claim.name, claim.skeletons.front());
+        work.exec_params("DELETE FROM name_marks WHERE player_key = $1", claim.playerKey);
+        for (const std::string& skeleton : claim.skeletons) {
+          work.exec_params("INSERT INTO name_marks (skeleton, player_key) VALUES ($1, $2)", skeleton,
+                           claim.playerKey);
+        }
+        work.exec_params("INSERT INTO name_numbers (player_key, number) VALUES ($1, $2) "
+                         "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number",
+                         claim.playerKey, claim.number);
         work.commit();
         return NameOutcome::kClaimed;
       } catch (const pqxx::unique_violation&) {
         // Claimed by another key between the check and the insert.
         return NameOutcome::kTaken;
       }
+    });
+  }
+
+  Stored<std::int64_t> PurgeRejected(std::int64_t before) override {
+    return Guarded("purging rejected runs", [&] {
+      Lease connection(*this);
+      pqxx::work work(connection.get());
+      const pqxx::result purged =
+          work.exec_params("DELETE FROM runs WHERE status = 'rejected' AND verified < $1", before);
+      work.commit();
+      return static_cast<std::int64_t>(purged.affected_rows());
+    });
+  }
+
+  Stored<Done> Healthy() override {
+    return Guarded("checking the store", [&] {
+      Lease connection(*this);
+      pqxx::nontransaction work(connection.get());
+      work.exec("SELECT 1");
+      return Done{};
+    });
+  }
+
+  Stored<std::int64_t> QueueDepth() override {
+    return Guarded("counting the queue", [&] {
+      Lease connection(*this);
+      pqxx::read_transaction work(connection.get());
+      return work.exec_prepared("depth")[0][0].as<std::int64_t>();
     });
   }
 

@@ -33,8 +33,14 @@ ReplayRun RunReplay(const Replay& replay, std::int64_t maxFrames, int* startProg
         run.gameStarts.push_back(frame);
       }
       if (outcome.gameLost || outcome.gameQuit) run.gameEnds.push_back(frame);
-      if ((frame + 1) % kCheckpointFrames == 0) run.checkpoints.push_back(StateHash(session.State()));
       ++run.framesRun;
+      if ((frame + 1) % kCheckpointFrames == 0) {
+        run.checkpoints.push_back(StateHash(session.State()));
+        // A false run costs what proves it false: the first checkpoint that
+        // differs is the verdict, whatever follows it.
+        const std::size_t at = run.checkpoints.size() - 1;
+        if (at < replay.header.checkpoints.size() && run.checkpoints[at] != replay.header.checkpoints[at]) break;
+      }
       if (!goOn) {
         run.loopEnded = true;
         break;

@@ -122,6 +122,20 @@ CREATE INDEX board_runs ON board_entries (run_id);
 CREATE INDEX board_players ON board_entries (player_key);
 )sql",
      true},
+    // What a name claim keeps beside `players`: every skeleton of each key's
+    // name (the players row holds only the first), and the number of the
+    // last statement taken for each key. IF NOT EXISTS: a store may already
+    // hold them, made at its start by a board of before this step.
+    {R"sql(
+CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key);
+CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number INTEGER NOT NULL);
+)sql",
+     R"sql(
+CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key);
+CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number BIGINT NOT NULL);
+)sql"},
 };
 
 }  // namespace

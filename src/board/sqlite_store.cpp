@@ -5,6 +5,8 @@
 // is checked: a failed BEGIN, step or COMMIT is a failure of the call, never
 // an answer. Every value goes through a bound parameter.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,6 +20,9 @@
 #include "board/store_call.h"
 
 namespace {
+
+// How long a writer waits for another before its call fails.
+constexpr int kBusyMilliseconds = 5000;
 
 // What SQLite said, as the failure of `what`.
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
@@ -180,6 +185,8 @@ class SqliteStore final : public Store {
     try {
       Lease lease(*this);
       MigrateWith(lease.db);
+      struct stat file{};
+      if (stat(path_.c_str(), &file) == 0) opened_ = {file.st_dev, file.st_ino};
       return true;
     } catch (const std::exception& failure) {
       error = std::string("migrating the database: ") + failure.what();
@@ -371,19 +378,78 @@ class SqliteStore final : public Store {
     });
   }
 
-  Stored<NameOutcome> ClaimName(const std::string& playerKey, const std::string& name,
-                                const std::string& skeleton) override {
+  Stored<NameOutcome> ClaimName(const NameClaim& claim) override {
     return Guarded("claiming a name", [&] {
       Lease lease(*this);
       Transaction transaction(lease.db, true);
-      Statement taken(lease.db, "SELECT key FROM players WHERE skeleton = ? AND key <> ?");
-      if (taken.Bind(1, skeleton).Bind(2, playerKey).Step()) return NameOutcome::kTaken;
+      Statement last(lease.db, "SELECT number FROM name_numbers WHERE player_key = ?");
+      if (last.Bind(1, claim.playerKey).Step() && last.Int(0) >= claim.number) return NameOutcome::kStale;
+      for (const std::string& skeleton : claim.skeletons) {
+        Statement taken(lease.db,
+                        "SELECT 1 FROM players WHERE skeleton = ?1 AND key <> ?2 "
+                        "UNION ALL SELECT 1 FROM name_marks WHERE skeleton = ?1 AND player_key <> ?2");
+        if (taken.Bind(1, skeleton).Bind(2, claim.playerKey).Step()) return NameOutcome::kTaken;
+      }
       Statement upsert(lease.db,
                        "INSERT INTO players (key, name, skeleton) VALUES (?, ?, ?) "
                        "ON CONFLICT (key) DO UPDATE SET name = excluded.name, skeleton = excluded.skeleton");
-      upsert.Bind(1, playerKey).Bind(2, name).Bind(3, skeleton).Run();
+      upsert.Bind(1, claim.playerKey).Bind(2, claim.name).Bind(3, claim.skeletons.front()).Run();
+      Statement forget(lease.db, "DELETE FROM name_marks WHERE player_key = ?");
+      forget.Bind(1, claim.playerKey).Run();
+      for (const std::string& skeleton : claim.skeletons) {
+        Statement mark(lease.db, "INSERT INTO name_marks (skeleton, player_key) VALUES (?, ?)");
+        mark.Bind(1, skeleton).Bind(2, claim.playerKey).Run();
+      }
+      Statement number(lease.db,
+                       "INSERT INTO name_numbers (player_key, number) VALUES (?, ?) "
+                       "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number");
+      number.Bind(1, claim.playerKey).Bind(2, claim.number).Run();
       transaction.Commit();
       return NameOutcome::kClaimed;
+    });
+  }
+
+  Stored<std::int64_t> PurgeRejected(std::int64_t before) override {
+    return Guarded("purging rejected runs", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      Statement purge(lease.db, "DELETE FROM runs WHERE status = 'rejected' AND verified < ?");
+      purge.Bind(1, before).Run();
+      const std::int64_t purged = sqlite3_changes(lease.db);
+      transaction.Commit();
+      return purged;
+    });
+  }
+
+  Stored<Done> Healthy() override {
+    return Guarded("checking the store", [&] {
+      // A file deleted or replaced under the board would take runs that no
+      // restart finds again; SQLite itself goes on writing to the old one.
+      if (opened_.second != 0) {
+        struct stat file{};
+        if (stat(path_.c_str(), &file) != 0 || std::pair{file.st_dev, file.st_ino} != opened_) {
+          throw std::runtime_error("'" + path_ + "' is no longer the file the board opened");
+        }
+        if (access(path_.c_str(), W_OK) != 0) throw std::runtime_error("'" + path_ + "' cannot be written");
+      }
+      // A write can begin. Another writer holding the file is a store at
+      // work, not one gone wrong: asked without waiting, busy is healthy.
+      Lease lease(*this);
+      sqlite3_busy_timeout(lease.db, 0);
+      const int begun = sqlite3_exec(lease.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      const std::string cause = sqlite3_errmsg(lease.db);
+      if (begun == SQLITE_OK) sqlite3_exec(lease.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_busy_timeout(lease.db, kBusyMilliseconds);
+      if (begun != SQLITE_OK && begun != SQLITE_BUSY) throw std::runtime_error("beginning a write: " + cause);
+      return Done{};
+    });
+  }
+
+  Stored<std::int64_t> QueueDepth() override {
+    return Guarded("counting the queue", [&] {
+      Lease lease(*this);
+      Statement depth(lease.db, "SELECT count(*) FROM runs WHERE status = 'queued'");
+      return depth.Step() ? depth.Int(0) : std::int64_t{0};
     });
   }
 
@@ -448,7 +514,7 @@ class SqliteStore final : public Store {
       Return(nullptr);
       throw std::runtime_error("opening '" + path_ + "': " + cause);
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
     sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     return db;
   }
@@ -587,6 +653,7 @@ class SqliteStore final : public Store {
 
   std::string path_;
   int capacity_;
+  std::pair<dev_t, ino_t> opened_{0, 0};  // the file's identity once migrated; 0s: in memory
   std::mutex mutex_;
   std::condition_variable returned_;
   std::vector<sqlite3*> idle_;

@@ -132,7 +132,20 @@ struct PlayerRecord {
   std::vector<RunRecord> latest;    // the latest runs, newest first
 };
 
-enum class NameOutcome { kClaimed, kTaken };
+// A name taken by a signed statement (names.h has the skeletons, signing.h
+// the statement).
+struct NameClaim {
+  std::string playerKey;
+  std::string name;
+  std::vector<std::string> skeletons;  // the first kept with the player; any one shared makes two names one
+  std::int64_t number = 0;             // the statement's: larger than the key's last, or the claim is stale
+};
+
+enum class NameOutcome {
+  kClaimed,
+  kTaken,  // another key's name has one of these skeletons: nothing changed
+  kStale,  // the key's last claim had this number or a larger one: nothing changed
+};
 
 struct Metrics {
   std::int64_t queued = 0;
@@ -168,12 +181,25 @@ class Store {
   // the same transaction. A verified run whose seed and final state another
   // verified run has already is rejected as a copy instead.
   virtual Stored<Done> FinishJob(const std::string& id, const JobResult& result) = 0;
-  // Names are unique by skeleton; a key may rename itself.
-  virtual Stored<NameOutcome> ClaimName(const std::string& playerKey, const std::string& name,
-                                        const std::string& skeleton) = 0;
+  // Names are unique by skeleton; a key may rename itself with a statement
+  // numbered above its last.
+  virtual Stored<NameOutcome> ClaimName(const NameClaim& claim) = 0;
+  // Counts every run by status and reason: a pass over all of them, for
+  // tests and tools, never for a request.
   virtual Stored<Metrics> ReadMetrics() = 0;
   // Every board made again from the verified runs alone, in one transaction.
   virtual Stored<Done> Rebuild() = 0;
+  // Deletes the rejected runs, replays and all, whose verdict came before
+  // `before` (Unix seconds): a refused run is kept only long enough for its
+  // sender to read why. The count deleted.
+  virtual Stored<std::int64_t> PurgeRejected(std::int64_t before) = 0;
+  // Done when the store can take a run now: for SQLite, the file it opened
+  // is still at its path and a write can begin; for PostgreSQL, the server
+  // answers. A store that fails here is answered 503, never 202.
+  virtual Stored<Done> Healthy() = 0;
+  // The runs waiting for a verifier (an index's count, at most the queue's
+  // limit).
+  virtual Stored<std::int64_t> QueueDepth() = 0;
 };
 
 // Opens the store named by `url` ("sqlite:PATH", or "postgresql://…" as libpq

@@ -1,5 +1,6 @@
 #include "submit/board_client.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "submit/curl_library.h"
@@ -206,8 +207,13 @@ std::optional<std::int64_t> RankOf(const std::string& board, const std::string& 
 bool ClaimName(const std::string& board, const PlayerKey& key, const std::string& name, std::string& error,
                const StopFlag* stop) {
   const std::string keyText = HexText(key.publicKey);
-  const Signature signature = Sign(key, "corvanet-board name\n" + keyText + "\n" + name);
-  const std::string body = Json{{"name", name}, {"signature", HexText(signature)}}.dump();
+  // The time in milliseconds: larger than any statement this key signed
+  // before, so the board takes it, and refuses the older ones sent again.
+  const std::int64_t number = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+  const Signature signature = Sign(key, NameStatement(key.publicKey, number, name));
+  const std::string body = Json{{"name", name}, {"number", number}, {"signature", HexText(signature)}}.dump();
   const Exchange exchange = Send("PUT", Api(board, "/api/v1/players/" + keyText + "/name"), &body, stop);
   return AnsweredOk(exchange, error);
 }

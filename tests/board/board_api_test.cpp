@@ -15,53 +15,23 @@
 #include <thread>
 #include <vector>
 
+#include "board/board_runs.h"
 #include "board/board_server.h"
 #include "board/made_runs.h"
 #include "platform/platform.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
-#include "sim/sim_process.h"
 
 namespace {
 
-using boardtest::BoardServer;
-using boardtest::FixedKey;
-using boardtest::SimulatedRun;
-using boardtest::Reply;
+using namespace boardtest;
 using nlohmann::json;
-
-Replay Parsed(const std::string& text) {
-  Replay replay;
-  std::string error;
-  EXPECT_TRUE(ParseReplay(text, "r", replay, error)) << error;
-  return replay;
-}
-
-// The same replay signed by another key, its seed made that key's.
-std::string SignedBy(Replay replay, const PlayerKey& key) {
-  replay.header.key = key.publicKey;
-  replay.header.seed = DerivedSeed(key.publicKey, replay.header.nonce);
-  return SignedReplayText(replay.header, replay.script, key);
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
-}
-
-json Body(const Reply& reply) {
-  const json value = json::parse(reply.body, nullptr, false);
-  return value.is_object() ? value : json::object();
-}
-
-// The verifier's verdict on run `id`.
-json Verdict(const BoardServer& board, const std::string& id) { return Body(board.Judged(id)); }
-
-std::string NameBody(const PlayerKey& key, const std::string& name) {
-  const std::string hex = HexText(key.publicKey);
-  return json{{"name", name}, {"signature", HexText(Sign(key, "corvanet-board name\n" + hex + "\n" + name))}}.dump();
 }
 
 // The memory a re-play may use in the limits test.
@@ -111,6 +81,12 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
   Replay tooLong = replay;
   tooLong.header.frames = 5 * 60 * 60 * 60 + 1;
   tooLong.header.checkpoints.assign(static_cast<std::size_t>(tooLong.header.frames / 600), 0);
+  Replay longerKeys = replay;
+  longerKeys.script.runs.push_back({600, {}});
+  // The signed part with comment lines after the keys, signed again.
+  std::string padded = valid.substr(0, valid.rfind("# signature "));
+  for (int i = 0; i < 1000; ++i) padded += "# the store is mine\n";
+  padded += "\n\n# signature " + HexText(Sign(mine, padded + "\n\n")) + "\n";
   const int signatureLine = static_cast<int>(std::count(valid.begin(), valid.end(), '\n'));
   const std::string signatureAt = "replay:" + std::to_string(signatureLine) + ": bad signature";
   const std::string head = "POST /api/v1/runs HTTP/1.1\r\nHost: t\r\nConnection: close\r\n";
@@ -132,6 +108,9 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
        "replay:8: the run is longer than 1080000 frames"},
       {"an unsigned replay", ReplayText(Unsigned(replay.header), replay.script), 400,
        "replay:1: the board takes signed replays (formats 2 and 4) only"},
+      {"keys past the header's frames", SignedReplayText(longerKeys.header, longerKeys.script, mine), 400,
+       "replay:8: the keys run " + std::to_string(replay.header.frames + 600) + " frames, the header says"},
+      {"padded with comments and blank lines", padded, 400, "(comments, blank lines) are refused"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.abuse);
@@ -174,7 +153,7 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
               origin == "https://play.example")
         << read.headers;
   }
-  const std::string metrics = board.Get("/metrics").body;
+  const std::string metrics = board.GetMetrics().body;
   EXPECT_NE(metrics.find("corvanet_board_runs_verified_total 1\n"), std::string::npos) << metrics;
   EXPECT_NE(metrics.find("corvanet_board_queue_depth 0\n"), std::string::npos) << metrics;
   EXPECT_EQ(metrics.find("corvanet_board_runs_rejected_total{"), std::string::npos) << metrics;
@@ -194,7 +173,7 @@ TEST_F(Board, ARunSignedWithARaisedScoreIsRejectedByTheReplayAndNeverListed) {
             0u)
       << run.dump();
   EXPECT_EQ(Body(board.Get("/api/v1/board"))["runs"].size(), 0u);
-  EXPECT_NE(board.Get("/metrics").body.find("corvanet_board_runs_rejected_total{reason=\"score\"} 1\n"),
+  EXPECT_NE(board.GetMetrics().body.find("corvanet_board_runs_rejected_total{reason=\"score\"} 1\n"),
             std::string::npos);
 }
 
@@ -220,6 +199,13 @@ TEST_F(Board, NamesAreSignedCheckedAndUniqueByLookAndShownEscaped) {
       {"not NFC", otherPath, NameBody(other, "bo\u0301b"), 400, "normalization form C"},
       {"signed by another key", otherPath, NameBody(mine, "bob"), 400, "bad signature"},
       {"not JSON", otherPath, "{\"name\": \"bob\"", 400, "expected"},
+      {"no number", otherPath,
+       json{{"name", "bob"}, {"signature", HexText(Sign(other, "corvanet-board name\n" + HexText(other.publicKey) + "\nbob"))}}
+           .dump(),
+       400, "signed with a number"},
+      {"the number not the one signed", otherPath, Replace(NameBody(other, "bob", 7), "\"number\":7", "\"number\":8"), 400,
+       "bad signature"},
+      {"a number past 2^53", otherPath, NameBody(other, "bob", std::int64_t{1} << 53), 400, "the number is 1 to"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.abuse);
@@ -273,12 +259,13 @@ TEST(BoardLimits, ARateOrAFullQueueRefusesWithRetryAfterAndStoresNothing) {
   }
 }
 
-// The valid run with `runs` more runs of the script after it, signed again
-// by its key: a longer run than the header claims, refused by a full
-// re-play, unless a limit of the re-play's child stops it first.
+// The valid run with `runs` more runs of the script after it, its header's
+// frames and checkpoints made to fit and signed again by its key.
 std::string Lengthened(const Replay& replay, const std::vector<ScriptRun>& runs) {
   Replay longer = replay;
   longer.script.runs.insert(longer.script.runs.end(), runs.begin(), runs.end());
+  longer.header.frames = longer.script.Length();
+  longer.header.checkpoints.resize(static_cast<std::size_t>(longer.header.frames / kCheckpointFrames));
   return SignedReplayText(longer.header, longer.script, FixedKey(0x11));
 }
 
@@ -288,15 +275,6 @@ std::string Lengthened(const Replay& replay, const std::vector<ScriptRun>& runs)
 TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServerGoesOn) {
   const std::string valid = SimulatedRun(kPlayerKey, kScript);
   const Replay replay = Parsed(valid);
-  // A million frames more of games started and lost: seconds of CPU time to
-  // re-play, several times the limit below.
-  std::vector<ScriptRun> games;
-  for (int game = 0; game < 200; ++game) {
-    games.push_back({1, {kPadZ, false, false}});
-    games.push_back({10, {}});
-    games.push_back({1, {kPadZ, false, false}});
-    games.push_back({4988, {}});
-  }
   // Six million one-frame runs, 24 MB of text: reading and parsing them
   // takes about 280 MiB of address space, twice the limit below, which is
   // itself twice what the valid run takes (about 60 MiB, mostly libraries).
@@ -310,7 +288,7 @@ TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServe
     const char* code;
     std::string reason;
   } cases[] = {
-      {"CPU time", {"--verify-cpu", "1"}, Lengthened(replay, games), "cpu",
+      {"CPU time", {"--verify-cpu", "1"}, LongSimulatedRun(kPlayerKey), "cpu",
        "the re-play used more than 1 s of CPU time"},
       {"memory",
        {"--verify-memory", kVerifyMemoryMiB, "--max-frames", "7000000", "--body-limit", "33554432"},
@@ -329,7 +307,7 @@ TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServe
     EXPECT_EQ(run["status"], "rejected") << run.dump();
     EXPECT_EQ(run["score"], nullptr);
     EXPECT_EQ(run.value("reason", ""), c.reason) << run.dump();
-    const std::string metrics = board.Get("/metrics").body;
+    const std::string metrics = board.GetMetrics().body;
     EXPECT_NE(metrics.find("corvanet_board_runs_rejected_total{reason=\"" + std::string(c.code) + "\"} 1\n"),
               std::string::npos)
         << metrics;

@@ -101,8 +101,10 @@ void BoardServer::Start(const std::string& url, const std::vector<std::string>& 
   // A port taken between choosing and binding makes the server exit: try another.
   for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
     const int port = FreePort();
+    metricsPort_ = FreePort();
     std::vector<std::string> args = {CORVANET_BOARD_PATH, "serve", "--db", url,
-                                     "--listen", "127.0.0.1:" + std::to_string(port)};
+                                     "--listen", "127.0.0.1:" + std::to_string(port),
+                                     "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort_)};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -114,7 +116,9 @@ void BoardServer::Start(const std::string& url, const std::vector<std::string>& 
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
-      if (Exchange(port, "GET /healthz HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n").status == 200) {
+      // Any answer: a board on a store that cannot take runs says 503, and serves.
+      const int health = Exchange(port, "GET /healthz HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n").status;
+      if (health == 200 || health == 503) {
         port_ = port;
         break;
       }
@@ -156,6 +160,10 @@ Reply BoardServer::Raw(const std::string& raw) const { return Exchange(port_, ra
 
 Reply BoardServer::Get(const std::string& target) const {
   return Raw("GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+}
+
+Reply BoardServer::GetMetrics(const std::string& target) const {
+  return Exchange(metricsPort_, "GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
 }
 
 Reply BoardServer::Send(const std::string& method, const std::string& target, const std::string& body) const {

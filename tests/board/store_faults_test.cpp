@@ -4,7 +4,8 @@
 // answered 202 is there afterwards, on the same server and after a restart;
 // every other was answered 503 with Retry-After and is not stored; /healthz
 // answers throughout; the server takes runs again once the filesystem has
-// room, without a restart; on a read-only file it serves what it has.
+// room, without a restart; on a read-only file it serves what it has, and
+// /healthz says it cannot take runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -130,7 +131,7 @@ TEST(StoreFaults, AFullThenReadOnlySqliteFileIsAnswered503AndEveryRunAnswered202
         EXPECT_NE(board.Get("/api/v1/runs/" + id).status, 404) << id;
       }
     }
-    EXPECT_EQ(board.Get("/healthz").status, 200);
+    EXPECT_EQ(board.Get("/healthz").status, 503);
   }
   ASSERT_TRUE(disk.Remount("rw"));
   // Committed means on the disk: a new server finds every run answered 202.
@@ -145,7 +146,8 @@ namespace {
 
 // The file's write lock held by another process past the busy timeout: the
 // submission waiting for it is answered 503, not held for ever nor taken,
-// and /healthz is answered meanwhile though the one store thread is busy.
+// and /healthz is answered meanwhile though the one store thread is busy: a
+// file another writer holds is a store at work, so it says ok.
 TEST(StoreFaults, ASubmissionWaitingOnALockedFileIsAnswered503AndHealthzIsAnsweredMeanwhile) {
   const char* store = std::getenv("CORVANET_BOARD_TEST_STORE");
   if (store != nullptr && std::string(store) == "postgresql") GTEST_SKIP() << "an SQLite test";

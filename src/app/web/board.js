@@ -318,9 +318,13 @@
     var name = byId('name').value.trim();
     var key = Module.corvanetPlayerKey;
     if (!name || !key) return;
-    Module.signText('corvanet-board name\n' + key + '\n' + name).then(function(signature) {
+    // The statement's number must grow from one name to the next: the time
+    // in milliseconds does, and a statement seen once cannot undo a rename.
+    var number = Date.now();
+    Module.signText('corvanet-board name 2\n' + key + '\n' + number + '\n' + name).then(function(signature) {
       return api('players/' + key + '/name', { method: 'PUT', headers: { 'Content-Type': 'application/json' },
-                                               body: JSON.stringify({ name: name, signature: signature }) });
+                                               body: JSON.stringify({ name: name, number: number,
+                                                                      signature: signature }) });
     }).then(json).then(function() {
       localStorage.setItem(nameKey, name);
       byId('name-form').hidden = true;

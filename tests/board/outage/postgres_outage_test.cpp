@@ -3,7 +3,8 @@
 // PGVERSION): every run answered 202 is stored; every other was answered 503
 // with Retry-After and, sent again from the sender's outbox, is taken; the
 // board and its verifier go on without a restart; /healthz answers
-// throughout and the board is never shown empty while the database is gone.
+// throughout (503 while the database is gone: the board cannot take runs)
+// and the board is never shown empty meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,7 +36,7 @@ bool Cluster(const std::string& action) {
 }
 
 std::int64_t Judged(const BoardServer& board) {
-  const std::string metrics = board.Get("/metrics").body;
+  const std::string metrics = board.GetMetrics().body;
   std::int64_t judged = 0;
   std::size_t at = 0;
   while ((at = metrics.find("\ncorvanet_board_runs_", at)) != std::string::npos) {
@@ -76,7 +77,9 @@ TEST(PostgresOutage, ABoardRidesOutItsDatabaseStoppedHardAndNeverTakesARunItDidN
   const int stoppedAt = sent;
   // While it is gone: the board says so, and the server is alive.
   while (sent < stoppedAt + 20 && sent < kAfter) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(board.Get("/healthz").status, 200);
+  const Reply health = board.Get("/healthz");
+  EXPECT_EQ(health.status, 503) << health.body;
+  EXPECT_NE(health.headers.find("Retry-After: "), std::string::npos);
   const Reply gone = board.Get("/api/v1/board");
   EXPECT_EQ(gone.status, 503) << gone.body;
   EXPECT_NE(gone.headers.find("Retry-After: "), std::string::npos);

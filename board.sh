@@ -4,7 +4,7 @@
 # http://localhost:8019/. Extra arguments go to `corvanet-board serve`.
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/setup.sh libboost-dev libsqlite3-dev libicu-dev libpqxx-dev
+source scripts/setup.sh libboost-dev libsqlite3-dev libicu-dev libpqxx-dev libseccomp-dev
 cmake --preset board >/dev/null
 cmake --build --preset board -j"$(nproc)"
 [[ -f build-web/index.html ]] || ./web.sh

@@ -19,8 +19,10 @@ case ${1:-} in
   *) echo "usage: $0 [--board]" >&2; exit 2 ;;
 esac
 packages=(dpkg-dev file)
-[[ $board == OFF ]] || packages+=(libboost-dev libsqlite3-dev libicu-dev libpqxx-dev)
+[[ $board == OFF ]] || packages+=(libboost-dev libsqlite3-dev libicu-dev libpqxx-dev libseccomp-dev)
 source scripts/setup.sh "${packages[@]}"
+# The board's package carries the game's page (build-web/).
+[[ $board == OFF ]] || ./web.sh
 cmake --preset package -DCORVANET_BOARD="$board" >/dev/null
 cmake --build --preset package -j"$(nproc)"
 cd build

@@ -10,9 +10,17 @@ cd "$(dirname "$0")"
 web=(chromium)
 command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
-source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev \
+# The aarch64 simulator (tests/board/) links the target's own libsodium, a
+# multiarch package: its architecture is added once, before setup asks for it.
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  "${sudo[@]}" dpkg --add-architecture arm64
+fi
+source scripts/setup.sh libgtest-dev libgmock-dev xvfb xdotool imagemagick libxtst-dev jwm \
   lintian desktop-file-utils appstream dpkg-dev file libboost-dev libsqlite3-dev libicu-dev \
-  libpqxx-dev postgresql postgresql-common libmpfr-dev clang g++-aarch64-linux-gnu qemu-user "${web[@]}"
+  libpqxx-dev libseccomp-dev postgresql postgresql-common nginx-light libmpfr-dev clang g++-aarch64-linux-gnu \
+  qemu-user libsodium-dev:arm64 "${web[@]}"
 ./web.sh
 # The browser tests' driver; it talks to Debian's Chromium and downloads none.
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)

@@ -17,7 +17,8 @@
 // --replays DIR: the files in DIR as they are (real runs, verifiable).
 // --readers R: connections reading `/` while the submissions go on (or for
 // --seconds when there are none).
-// --wait-drained: polls /metrics until the queue is empty, prints the wait.
+// --wait-drained: polls /metrics until the queue is empty, prints the wait
+// (--port is then the board's --metrics-listen port).
 #include <algorithm>
 #include <array>
 #include <atomic>

@@ -37,14 +37,17 @@ else
   trap 'stop_all; rm -rf "$work"' EXIT
 fi
 
-# Starts `corvanet-board serve` on a free port of 127.0.0.1; sets $port.
+# Starts `corvanet-board serve` on a free port of 127.0.0.1 and its /metrics
+# on the next; sets $port and $metrics_port.
 start_serve() {
   local db=$1
   shift
   for _ in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 20000))
-    "$board" serve --db "$db" --listen "127.0.0.1:$port" --rate-address 0 --rate-key 0 \
-      --max-queue 10000000 --max-connections 1024 "$@" 2>>"$work/serve.log" &
+    metrics_port=$((port + 1))
+    "$board" serve --db "$db" --listen "127.0.0.1:$port" --metrics-listen "127.0.0.1:$metrics_port" \
+      --rate-address 0 --rate-key 0 --max-queue 10000000 --max-connections 1024 \
+      --max-connections-per-address 1024 "$@" 2>>"$work/serve.log" &
     servers+=($!)
     for _ in $(seq 100); do
       curl -sf "http://127.0.0.1:$port/healthz" >/dev/null 2>&1 && return 0
@@ -101,7 +104,7 @@ if [[ ${CORVANET_BOARD_BENCH_INSIDE:-} == postgresql ]]; then
       pids+=($!)
       servers+=($!)
     done
-    "$load" --port "$port" --wait-drained --seconds 900
+    "$load" --port "$metrics_port" --wait-drained --seconds 900
     end=$EPOCHREALTIME
     kill "${pids[@]}"
     wait "${pids[@]}" 2>/dev/null || true

@@ -1,7 +1,9 @@
 // The board's request path on any bytes: the bytes of a connection, read as
 // the server reads them (the same parser, limits and checks) in pieces of
 // changing size, each request handed to the Api over a real SQLite store in
-// memory, request after request while the client keeps the connection.
+// memory, request after request while the client keeps the connection; a
+// name statement for the fuzzer's own key with an empty signature is signed
+// on the way, so that names reach the store and not only the signature check.
 //
 // Checked, for every request:
 //   - what reaches the Api has no chunked body, no body over the limit, and
@@ -15,6 +17,7 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,6 +29,7 @@
 #include "board/http_server.h"
 #include "board/store.h"
 #include "fuzz_support.h"
+#include "replay/signing.h"
 
 namespace {
 
@@ -72,7 +76,7 @@ bool HasHeader(const Response& response, std::string_view name, std::string_view
 }
 
 void CheckResponse(const Response& response) {
-  constexpr int kStatuses[] = {200, 202, 204, 400, 404, 405, 409, 411, 413, 415, 429, 431, 503};
+  constexpr int kStatuses[] = {200, 202, 204, 304, 400, 404, 405, 409, 411, 413, 415, 429, 431, 503};
   fuzz::Check(std::find(std::begin(kStatuses), std::end(kStatuses), response.status) != std::end(kStatuses),
               ("an undocumented status " + std::to_string(response.status)).c_str());
   if (response.contentType == "application/json") {
@@ -80,20 +84,48 @@ void CheckResponse(const Response& response) {
   }
 }
 
-std::int64_t Stored(Store& store) {
-  const Metrics metrics = store.ReadMetrics();
+std::int64_t RunsStored(Store& store) {
+  const ::Stored<Metrics> read = store.ReadMetrics();
+  if (!read.ok()) fuzz::Fail("the store in memory failed: " + read.cause());
+  const Metrics& metrics = *read;
   std::int64_t runs = metrics.queued + metrics.verified;
   for (const auto& [reason, count] : metrics.rejectedByReason) runs += count;
   return runs;
 }
 
+// The fuzzer's own player key: a name statement for it whose signature is
+// left empty is signed here, so that names reach the store's claim (its
+// skeletons, its numbers) and not only the signature check.
+const PlayerKey& FuzzKey() {
+  static const PlayerKey key = [] {
+    std::array<std::uint8_t, kKeySeedSize> seed{};
+    seed.fill(0x5a);
+    PlayerKey made;
+    PlayerKeyFromSeed(seed, made);
+    return made;
+  }();
+  return key;
+}
+
+void SignForTheFuzzKey(Request& request) {
+  if (request.method != "PUT" || request.target != "/api/v1/players/" + HexText(FuzzKey().publicKey) + "/name") return;
+  nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("signature") || body["signature"] != "" || !body.contains("name") ||
+      !body["name"].is_string() || !body.contains("number") || !body["number"].is_number_integer()) {
+    return;
+  }
+  body["signature"] = HexText(Sign(FuzzKey(), NameStatement(FuzzKey().publicKey, body["number"].get<std::int64_t>(),
+                                                            body["name"].get<std::string>())));
+  request.body = body.dump();
+}
+
 // The Api's answer to `request`, checked against what the store holds after.
 void Handle(Api& api, Store& store, const Request& request) {
-  const std::int64_t before = Stored(store);
+  const std::int64_t before = RunsStored(store);
   const Response response = api.Handle(request);
   CheckResponse(response);
   fuzz::Check(HasHeader(response, "X-Content-Type-Options", "nosniff"), "an answer without nosniff");
-  const std::int64_t after = Stored(store);
+  const std::int64_t after = RunsStored(store);
   if (response.status != 202) {
     fuzz::Check(after == before, "a request not taken as a new run changed the runs stored");
     return;
@@ -116,7 +148,7 @@ void Handle(Api& api, Store& store, const Request& request) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;
-  const std::unique_ptr<Store> store = OpenSqliteStore(":memory:", error);
+  const std::unique_ptr<Store> store = OpenSqliteStore(":memory:", 1, error);
   if (!store) fuzz::Fail("cannot open a store in memory: " + error);
   // Limits on rates would only hide the paths behind them from the fuzzer.
   ApiOptions options;
@@ -124,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.submitsPerMinutePerKey = 1e9;
   options.burst = 1e9;
   options.allowOrigins = {"https://corvanet.example"};
-  Api api(*store, options, nullptr);
+  Counters counters;
+  Api api(*store, options, counters, nullptr);
   const HttpOptions limits;
 
   BytesStream stream(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -142,9 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (step.kind == ReadStep::kRefuse) CheckResponse(step.refusal);
     if (step.kind != ReadStep::kGoOn) break;
-    const Request request = ToRequest(parser, "192.0.2.1");
+    // From a trusted proxy, so that what it forwards is read too.
+    Request request = ToRequest(parser, "192.0.2.1", "192.0.2.1");
+    SignForTheFuzzKey(request);
     fuzz::Check(!parser.chunked(), "a chunked body reached the Api");
-    fuzz::Check(request.body.size() <= static_cast<std::size_t>(limits.bodyLimit), "a body over the limit reached the Api");
+    fuzz::Check(parser.get().body().size() <= static_cast<std::size_t>(limits.bodyLimit),
+                "a body over the limit reached the Api");
     fuzz::Check(!(request.method == "POST" || request.method == "PUT") || parser.content_length().has_value(),
                 "a body without Content-Length reached the Api");
     Handle(api, *store, request);

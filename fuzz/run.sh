@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The board's libraries for http_request.
-source scripts/setup.sh clang libclang-rt-14-dev libboost-dev libsqlite3-dev libicu-dev libpqxx-dev
+source scripts/setup.sh clang libclang-rt-14-dev libboost-dev libsqlite3-dev libicu-dev libpqxx-dev libseccomp-dev
 
 time=${1:-5}
 shift || true

@@ -224,7 +224,7 @@ int PrintBoardTop(const CommandLine& line) {
   StartBoardClient();
   std::vector<BoardRow> rows;
   std::string problem;
-  if (!FetchBoard(board.url, 0, 10, rows, problem)) {
+  if (!FetchBoard(board.url, 10, rows, problem)) {
     std::fprintf(stderr, "corvanet: %s\n", problem.c_str());
     return kUnreachable;
   }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/counters.h"
 #include "board/rate_limit.h"
 #include "board/store.h"
 
@@ -28,7 +29,9 @@ struct Request {
   std::string target;   // path and query as sent
   std::string body;
   std::string origin;   // the Origin header, if any
-  std::string address;  // the peer's address
+  std::string ifNoneMatch;  // the If-None-Match header, if any
+  std::string address;  // the client's address (the peer's, or as a trusted proxy says)
+  bool operatorListener = false;  // came to --metrics-listen: only /metrics there, and nowhere else
 };
 
 struct Response {
@@ -38,24 +41,40 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// Which handler answers a request. One that calls the store is to run on the
+// store's threads, never on the thread that does the connections' I/O; one
+// `apart` (the health check) on a thread of its own, so that a pool busy
+// with slow calls never makes a working store look down.
+struct Routed {
+  bool usesStore = false;
+  std::function<Response()> answer;
+  bool apart = false;
+};
+
 class Api {
  public:
-  // `queued` is called after a run is stored, to wake a verifier.
-  Api(Store& store, ApiOptions options, std::function<void()> queued);
+  // `queued` is called after a run is stored, to wake a verifier;
+  // `counters` are the process's, shown by /metrics and added to here.
+  Api(Store& store, ApiOptions options, Counters& counters, std::function<void()> queued);
+  // The route for a request; `answer` owns a copy of what it needs of it.
+  Routed Route(const Request& request);
+  // The whole answer on the caller's thread.
   Response Handle(const Request& request);
 
  private:
+  struct Path;
   Response SubmitRun(const Request& request);
   Response NamePlayer(const Request& request, const std::string& key);
-  Response ShowRun(const std::string& id);
+  Response ShowRun(const std::string& id, bool html);
   Response ShowReplay(const std::string& id);
-  Response ShowBoard(const std::string& query);
-  Response ShowPage();
+  Response ShowBoard(const std::string& query, bool html);
+  Response ShowPlayer(const std::string& key, bool html);
+  Response ShowHealth();
   Response ShowMetrics();
-  Response ServeFile(const std::string& path);
 
   Store& store_;
   ApiOptions options_;
+  Counters& counters_;
   std::function<void()> queued_;
   RateLimit byAddress_;
   RateLimit byKey_;

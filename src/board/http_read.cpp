@@ -1,5 +1,6 @@
 #include "board/http_read.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
 
@@ -46,15 +47,42 @@ ReadStep AfterBody(const boost::beast::error_code& error) {
   return {};
 }
 
-Request ToRequest(const RequestParser& parser, const std::string& address) {
+namespace {
+
+// The last address of the X-Forwarded-For headers, as the proxy wrote it;
+// empty when there is none or it is not an address.
+std::string LastForwarded(const RequestParser::value_type& message) {
+  std::string last;
+  const auto [first, end] = message.equal_range("X-Forwarded-For");
+  for (auto field = first; field != end; ++field) last = std::string(field->value());
+  const std::size_t comma = last.rfind(',');
+  if (comma != std::string::npos) last.erase(0, comma + 1);
+  const std::size_t from = last.find_first_not_of(" \t");
+  const std::size_t to = last.find_last_not_of(" \t");
+  if (from == std::string::npos) return {};
+  boost::system::error_code ec;
+  const auto address = boost::asio::ip::make_address(last.substr(from, to - from + 1), ec);
+  return ec ? std::string() : address.to_string();
+}
+
+}  // namespace
+
+Request ToRequest(const RequestParser& parser, const std::string& peer, const std::string& trustedProxy) {
   const auto& message = parser.get();
   Request request;
   request.method = std::string(message.method_string());
   request.target = std::string(message.target());
   request.body = message.body();
-  request.address = address;
+  request.address = peer;
+  if (!trustedProxy.empty() && peer == trustedProxy) {
+    const std::string client = LastForwarded(message);
+    if (!client.empty()) request.address = client;
+  }
   if (auto origin = message.find(http::field::origin); origin != message.end()) {
     request.origin = std::string(origin->value());
+  }
+  if (auto tag = message.find(http::field::if_none_match); tag != message.end()) {
+    request.ifNoneMatch = std::string(tag->value());
   }
   return request;
 }

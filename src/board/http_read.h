@@ -37,5 +37,8 @@ ReadStep AfterHeader(const RequestParser& parser, const boost::beast::error_code
 // on any other read error, else goes on to the Api.
 ReadStep AfterBody(const boost::beast::error_code& error);
 
-// The request as the Api takes it, from a parser that is done.
-Request ToRequest(const RequestParser& parser, const std::string& address);
+// The request as the Api takes it, from a parser that is done, sent by
+// `peer`. When the peer is `trustedProxy` (non-empty), the client's address
+// is the last one of X-Forwarded-For (what the proxy saw; the ones before it
+// are the client's own say), if it is an address; else the peer's.
+Request ToRequest(const RequestParser& parser, const std::string& peer, const std::string& trustedProxy = {});

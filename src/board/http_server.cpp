@@ -1,11 +1,15 @@
 #include "board/http_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "board/http_read.h"
 
@@ -16,23 +20,61 @@ namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+// The slowest reader a large answer waits for: 1 MiB a second (a 20 MB
+// replay gets 20 s past the read timeout).
+constexpr std::size_t kSlowestReaderBytesPerMillisecond = (1 << 20) / 1000;
+
+// Where answers that need the store are made: the pool of --threads, and
+// one thread apart for the health check, which no slow call may hold up.
+struct Pools {
+  explicit Pools(int threads) : store(static_cast<std::size_t>(threads)), apart(1) {}
+  net::thread_pool store;
+  net::thread_pool apart;
+};
+
+// The connections open, in all and by address: what the limits are checked against.
+class Connections {
+ public:
+  explicit Connections(const HttpOptions& options) : options_(options) {}
+  // Counts a new connection from `address` unless a limit is reached.
+  bool Open(const std::string& address) {
+    if (open_ >= options_.maxConnections) return false;
+    int& mine = byAddress_[address];
+    // The proxy brings every player: its own limits are the players' ones.
+    if (mine >= options_.maxPerAddress && address != options_.trustedProxy) {
+      if (mine == 0) byAddress_.erase(address);
+      return false;
+    }
+    ++mine;
+    ++open_;
+    return true;
+  }
+  void Close(const std::string& address) {
+    --open_;
+    const auto at = byAddress_.find(address);
+    if (at != byAddress_.end() && --at->second == 0) byAddress_.erase(at);
+  }
+
+ private:
+  const HttpOptions& options_;
+  int open_ = 0;
+  std::unordered_map<std::string, int> byAddress_;
+};
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, const HttpOptions& options, Api& api, int& open)
-      : stream_(std::move(socket)), options_(options), api_(api), open_(open) {
-    ++open_;
-    beast::error_code ec;
-    const auto peer = stream_.socket().remote_endpoint(ec);
-    if (!ec) address_ = peer.address().to_string();
-  }
-  ~Session() { --open_; }
+  Session(tcp::socket socket, std::string address, bool operatorListener, const HttpOptions& options, Api& api,
+          Pools& pools, Connections& connections)
+      : stream_(std::move(socket)), answerDue_(stream_.get_executor()), options_(options), api_(api), pools_(pools),
+        connections_(connections), address_(std::move(address)), operatorListener_(operatorListener) {}
+  ~Session() { connections_.Close(address_); }
 
-  void ReadRequest() {
+  // `waitSeconds`: how long the header may take to come; the first request
+  // has the header deadline, a kept connection's next one the idle deadline.
+  void ReadRequest(int waitSeconds) {
     parser_.emplace();
     LimitRequest(*parser_, options_.bodyLimit);
-    // One deadline for the whole request, header and body: a slow sender
-    // holds a connection no longer than this.
-    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
+    stream_.expires_after(std::chrono::seconds(waitSeconds));
     http::async_read_header(stream_, buffer_, *parser_,
                             beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
   }
@@ -41,6 +83,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnHeader(beast::error_code ec, std::size_t) {
     if (!GoOn(AfterHeader(*parser_, ec, options_.bodyLimit))) return;
     if (parser_->is_done()) return OnBody({}, 0);
+    // The body within the read timeout: a slow sender holds a connection no longer.
+    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::OnBody, shared_from_this()));
   }
 
@@ -48,7 +92,22 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!GoOn(AfterBody(ec))) return;
     const auto& message = parser_->get();
     const bool head = message.method() == http::verb::head;
-    Send(api_.Handle(ToRequest(*parser_, address_)), message.keep_alive(), head);
+    const bool keepAlive = message.keep_alive();
+    Request request = ToRequest(*parser_, address_, options_.trustedProxy);
+    request.operatorListener = operatorListener_;
+    Routed routed = api_.Route(request);
+    if (!routed.usesStore) return Send(routed.answer(), keepAlive, head);
+    // Made on the pool, sent from this thread: the connection is only ever
+    // touched by the I/O thread. No deadline runs meanwhile: the answer's
+    // own starts when it is sent.
+    stream_.expires_never();
+    net::thread_pool& pool = routed.apart ? pools_.apart : pools_.store;
+    net::post(pool, [self = shared_from_this(), answer = std::move(routed.answer), keepAlive, head] {
+      Response response = answer();
+      net::post(self->stream_.get_executor(), [self, response = std::move(response), keepAlive, head] {
+        self->Send(response, keepAlive, head);
+      });
+    });
   }
 
   // Refuses or closes as the step says; true to go on reading.
@@ -61,14 +120,18 @@ class Session : public std::enable_shared_from_this<Session> {
   // After a refusal the client may still be sending its body: closing with
   // unread bytes would reset the connection and lose the answer on the way.
   // So the sending side is shut first and what arrives is read and dropped,
-  // until the client closes or the read timeout ends it.
+  // until the client closes or one read timeout ends it: a deadline set once,
+  // which no trickle of bytes moves.
   void Drain() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
     stream_.expires_after(std::chrono::seconds(options_.readSeconds));
+    DrainSome();
+  }
+  void DrainSome() {
     stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code error, std::size_t) {
       if (error) return self->Close();
-      self->Drain();
+      self->DrainSome();
     });
   }
 
@@ -83,12 +146,31 @@ class Session : public std::enable_shared_from_this<Session> {
     reply->prepare_payload();
     if (head) reply->content_length(response.body.size());
     reply->keep_alive(keepAlive);
-    stream_.expires_after(std::chrono::seconds(options_.readSeconds));
-    http::async_write(stream_, *reply, [self = shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
-      if (ec) return self->Close();
-      if (!keepAlive) return self->Drain();
-      self->ReadRequest();
+    // A large answer gets the time a slow but honest reader needs; past it
+    // the connection is reset, so that the client sees a failure and never
+    // a clean end that could pass for the whole answer.
+    // The stream's own deadline would close the socket gently, letting what
+    // the system still buffers reach the client ahead of a clean end.
+    const std::size_t bytes = head ? 0 : response.body.size();
+    stream_.expires_never();
+    answerDue_.expires_after(std::chrono::seconds(options_.readSeconds) +
+                             std::chrono::milliseconds(bytes / kSlowestReaderBytesPerMillisecond));
+    answerDue_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->Reset();
     });
+    http::async_write(stream_, *reply, [self = shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
+      self->answerDue_.cancel();
+      if (ec) return self->Reset();
+      if (!keepAlive) return self->Drain();
+      self->ReadRequest(self->options_.idleSeconds);
+    });
+  }
+
+  // Ends the connection with a reset: what was sent is not a whole answer.
+  void Reset() {
+    beast::error_code ec;
+    stream_.socket().set_option(net::socket_base::linger(true, 0), ec);
+    stream_.socket().close(ec);
   }
 
   void Close() {
@@ -98,27 +180,39 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   beast::tcp_stream stream_;
+  net::steady_timer answerDue_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   const HttpOptions& options_;
   Api& api_;
-  int& open_;
+  Pools& pools_;
+  Connections& connections_;
   std::string address_;
+  bool operatorListener_;
   char scratch_[16384];
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(tcp::acceptor acceptor, const HttpOptions& options, Api& api)
-      : acceptor_(std::move(acceptor)), options_(options), api_(api) {}
+  Listener(tcp::acceptor acceptor, bool operatorListener, const HttpOptions& options, Api& api,
+           Pools& pools, Counters& counters)
+      : acceptor_(std::move(acceptor)), operatorListener_(operatorListener), options_(options), api_(api),
+        pools_(pools), counters_(counters), connections_(options) {}
 
   void Accept() {
     acceptor_.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
       if (!ec) {
-        if (self->open_ >= self->options_.maxConnections) {
+        const auto peer = socket.remote_endpoint(ec);
+        const std::string address = ec ? std::string() : peer.address().to_string();
+        // Past a limit the connection is closed at once: holding it to say
+        // 503 would spend the very slot the limit keeps free.
+        if (ec || !self->connections_.Open(address)) {
           socket.close(ec);
+          self->counters_.ConnectionRefused();
         } else {
-          std::make_shared<Session>(std::move(socket), self->options_, self->api_, self->open_)->ReadRequest();
+          std::make_shared<Session>(std::move(socket), address, self->operatorListener_, self->options_, self->api_,
+                                    self->pools_, self->connections_)
+              ->ReadRequest(self->options_.headerSeconds);
         }
       }
       if (self->acceptor_.is_open()) self->Accept();
@@ -127,34 +221,59 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
  private:
   tcp::acceptor acceptor_;
+  bool operatorListener_;
   const HttpOptions& options_;
   Api& api_;
-  int open_ = 0;
+  Pools& pools_;
+  Counters& counters_;
+  Connections connections_;
 };
 
 }  // namespace
 
-bool Serve(const HttpOptions& options, Api& api, std::string& error) {
-  net::io_context io(1);
+namespace {
+
+// An acceptor listening on host:port, or a message saying why not.
+std::optional<tcp::acceptor> Listen(net::io_context& io, const std::string& flag, const std::string& host, int port,
+                                    std::string& error) {
   beast::error_code ec;
-  const auto address = net::ip::make_address(options.host, ec);
+  const auto address = net::ip::make_address(host, ec);
   if (ec) {
-    error = "--listen: bad address '" + options.host + "'";
-    return false;
+    error = flag + ": bad address '" + host + "'";
+    return std::nullopt;
   }
   tcp::acceptor acceptor(io);
-  const tcp::endpoint endpoint(address, static_cast<unsigned short>(options.port));
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
   acceptor.open(endpoint.protocol(), ec);
   if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
   if (ec) {
-    error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message();
-    return false;
+    error = "cannot listen on " + host + ":" + std::to_string(port) + " (" + flag + "): " + ec.message();
+    return std::nullopt;
   }
-  std::make_shared<Listener>(std::move(acceptor), options, api)->Accept();
+  return acceptor;
+}
+
+}  // namespace
+
+bool Serve(const HttpOptions& options, Api& api, Counters& counters, std::string& error) {
+  net::io_context io(1);
+  std::optional<tcp::acceptor> players = Listen(io, "--listen", options.host, options.port, error);
+  if (!players) return false;
+  std::optional<tcp::acceptor> operators;
+  if (options.metricsPort != 0) {
+    operators = Listen(io, "--metrics-listen", options.metricsHost, options.metricsPort, error);
+    if (!operators) return false;
+  }
+  Pools pools(options.threads);
+  std::make_shared<Listener>(std::move(*players), false, options, api, pools, counters)->Accept();
+  if (operators) std::make_shared<Listener>(std::move(*operators), true, options, api, pools, counters)->Accept();
   net::signal_set stop(io, SIGINT, SIGTERM);
   stop.async_wait([&](beast::error_code, int) { io.stop(); });
   io.run();
+  // Answers being made finish; what they post back is never sent.
+  pools.store.join();
+  pools.apart.join();
   return true;
 }

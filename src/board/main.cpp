@@ -1,11 +1,13 @@
 // corvanet-board: the score board. `serve` takes runs over HTTP, keeps them
 // in the store and verifies each by re-playing it in a child process; `work`
 // only verifies, for boards whose store many machines share; `check` is the
-// re-play's child (it reads one replay on standard input).
+// re-play's child (it reads one replay on standard input); `rebuild` makes
+// every board again from the verified runs.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/address.hpp>
+
 #include "board/api.h"
+#include "board/counters.h"
 #include "board/http_server.h"
 #include "board/store.h"
 #include "board/verifier.h"
@@ -33,12 +38,18 @@ constexpr const char* kUsage =
     "\n"
     "  --db URL               the store: sqlite:PATH (default sqlite:board.db) or postgresql://...\n"
     "  --listen HOST:PORT     where to take HTTP (default 127.0.0.1:8019)\n"
+    "  --metrics-listen HOST:PORT  where to answer /metrics, and only it (default 127.0.0.1:8020; off: nowhere)\n"
+    "  --trusted-proxy ADDR   the proxy in front: the client's address is the last of its X-Forwarded-For\n"
     "  --web DIR              serve the web build in DIR at /play/\n"
     "  --verifiers N          re-plays at once (default 1; 0: only take and serve)\n"
+    "  --threads N            answers made at once, each with its own store connection (default: the cores)\n"
     "  --allow-origin ORIGIN  an origin allowed to read the API cross-origin (repeatable)\n"
     "  --body-limit BYTES     largest request body (default 1048576)\n"
-    "  --read-timeout S       seconds to read a whole request (default 5)\n"
+    "  --header-timeout S     seconds to read a request's header (default 3)\n"
+    "  --read-timeout S       seconds to read a request's body (default 5)\n"
+    "  --idle-timeout S       seconds a kept connection waits for its next request (default 5)\n"
     "  --max-connections N    connections at once (default 256)\n"
+    "  --max-connections-per-address N  connections at once from one address (default 16)\n"
     "  --max-frames N         longest run re-played, in frames (default 1080000: 5 hours)\n"
     "  --max-queue N          runs waiting before new ones get 503 (default 1000)\n"
     "  --rate-address N       submissions a minute per address (default 30; 0: no limit)\n"
@@ -47,16 +58,20 @@ constexpr const char* kUsage =
     "  --verify-cpu S         CPU seconds a re-play may use (default 60)\n"
     "  --verify-memory MIB    address space of a re-play in MiB (default 1024; 0: no limit)\n"
     "  --lease S              seconds a verifier holds a run before another may take it (default 300)\n"
+    "  --keep-rejected S      seconds a rejected run is kept before it is deleted (default 604800: 7 days)\n"
     "\n"
     "corvanet-board work --db URL [--verifiers N] [--lease S] [--max-frames N] [--verify-cpu S]\n"
-    "                     [--verify-memory MIB]\n"
+    "                     [--verify-memory MIB] [--keep-rejected S]\n"
     "  only verifies the store's queued runs (default 1 verifier), until SIGTERM or SIGINT\n"
-    "corvanet-board check [--max-frames N]   re-play one replay from standard input\n";
+    "corvanet-board check [--max-frames N]   re-play one replay from standard input\n"
+    "corvanet-board rebuild --db URL   make every board again from the verified runs\n";
 
 struct ServeOptions {
+  ServeOptions() { http.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
   std::string db = "sqlite:board.db";
   int verifiers = 1;
   std::int64_t leaseSeconds = 300;
+  std::int64_t keepRejectedSeconds = 7 * 24 * 60 * 60;
   HttpOptions http;
   ApiOptions api;
   VerifyLimits limits;
@@ -83,18 +98,40 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
       ok = colon != std::string_view::npos && colon > 0 &&
            Number(value.substr(colon + 1), options.http.port, 1, 65535);
       if (ok) options.http.host = value.substr(0, colon);
+    } else if (flag == "--metrics-listen") {
+      const std::size_t colon = value.rfind(':');
+      if (value == "off") {
+        options.http.metricsPort = 0;
+      } else {
+        ok = colon != std::string_view::npos && colon > 0 &&
+             Number(value.substr(colon + 1), options.http.metricsPort, 1, 65535);
+        if (ok) options.http.metricsHost = value.substr(0, colon);
+      }
+    } else if (flag == "--trusted-proxy") {
+      boost::system::error_code bad;
+      const auto address = boost::asio::ip::make_address(std::string(value), bad);
+      ok = !bad;
+      if (ok) options.http.trustedProxy = address.to_string();
     } else if (flag == "--web") {
       options.api.webDir = value;
     } else if (flag == "--verifiers") {
       ok = Number(value, options.verifiers, 0, 256);
+    } else if (flag == "--threads") {
+      ok = Number(value, options.http.threads, 1, 256);
     } else if (flag == "--allow-origin") {
       options.api.allowOrigins.emplace_back(value);
     } else if (flag == "--body-limit") {
       ok = Number<std::int64_t>(value, options.http.bodyLimit, 1, 64 << 20);
     } else if (flag == "--read-timeout") {
       ok = Number(value, options.http.readSeconds, 1, 3600);
+    } else if (flag == "--header-timeout") {
+      ok = Number(value, options.http.headerSeconds, 1, 3600);
+    } else if (flag == "--idle-timeout") {
+      ok = Number(value, options.http.idleSeconds, 1, 3600);
     } else if (flag == "--max-connections") {
       ok = Number(value, options.http.maxConnections, 1, 100000);
+    } else if (flag == "--max-connections-per-address") {
+      ok = Number(value, options.http.maxPerAddress, 1, 100000);
     } else if (flag == "--max-frames") {
       ok = Number<std::int64_t>(value, options.api.maxFrames, 1, std::int64_t{1} << 40);
       options.limits.maxFrames = options.api.maxFrames;
@@ -117,6 +154,8 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
       options.limits.wallSeconds = options.limits.cpuSeconds * 2 + 10;
     } else if (flag == "--verify-memory") {
       ok = Number<std::int64_t>(value, options.limits.memoryMiB, 0, 1 << 20);
+    } else if (flag == "--keep-rejected") {
+      ok = Number<std::int64_t>(value, options.keepRejectedSeconds, 1, std::int64_t{1} << 40);
     } else if (flag == "--lease") {
       ok = Number<std::int64_t>(value, options.leaseSeconds, 1, 86400);
     } else {
@@ -136,8 +175,8 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
 // (for runs whose lease ended).
 class Verifiers {
  public:
-  Verifiers(Store& store, const ServeOptions& options, std::string program)
-      : store_(store), options_(options), program_(std::move(program)) {}
+  Verifiers(Store& store, const ServeOptions& options, Counters& counters, std::string program)
+      : store_(store), options_(options), counters_(counters), program_(std::move(program)) {}
   ~Verifiers() {
     {
       std::lock_guard lock(mutex_);
@@ -158,7 +197,10 @@ class Verifiers {
         std::unique_lock lock(mutex_);
         if (stopping_) return;
       }
-      const std::optional<Job> job = store_.TakeJob(std::time(nullptr), options_.leaseSeconds);
+      PurgeWhenDue();
+      // A store that failed (logged where it failed) is asked again a second later.
+      const Stored<std::optional<Job>> taken = store_.TakeJob(std::time(nullptr), options_.leaseSeconds);
+      const std::optional<Job> job = taken.ok() ? *taken : std::nullopt;
       if (!job) {
         std::unique_lock lock(mutex_);
         wake_.wait_for(lock, std::chrono::seconds(1));
@@ -169,15 +211,39 @@ class Verifiers {
       result.verified = verdict.verified;
       result.score = verdict.score;
       result.frames = verdict.frames;
+      result.gameFrames = verdict.gameFrames;
+      if (verdict.verified && verdict.start >= 0) result.start = verdict.start;
       result.stateHash = HashText(verdict.stateHash);
       result.reasonCode = verdict.reasonCode;
       result.reason = verdict.reason;
       result.seconds = verdict.seconds;
       result.finished = std::time(nullptr);
-      store_.FinishJob(job->id, result);
+      // The verdict is kept trying while the store is away; given up only
+      // when stopping, and then the lease's end gives the run to another.
+      while (!store_.FinishJob(job->id, result).ok()) {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; })) return;
+      }
+      counters_.Verdict(verdict.verified, verdict.reasonCode, verdict.seconds);
       // One line per re-play, so that the log shows which worker did which run.
       std::fprintf(stderr, "corvanet-board: re-played run %s: %s\n", job->id.c_str(),
                    verdict.verified ? "verified" : verdict.reasonCode.c_str());
+    }
+  }
+  // Rejected runs past --keep-rejected are deleted by whichever verifier
+  // comes by first once the period is up: an hour, or the keeping time
+  // when shorter.
+  void PurgeWhenDue() {
+    const std::int64_t now = std::time(nullptr);
+    {
+      std::lock_guard lock(mutex_);
+      if (now < nextPurge_) return;
+      nextPurge_ = now + std::min<std::int64_t>(options_.keepRejectedSeconds, 3600);
+    }
+    // A store that failed has said why; the purge comes round again.
+    const Stored<std::int64_t> purged = store_.PurgeRejected(now - options_.keepRejectedSeconds);
+    if (purged.ok() && *purged > 0) {
+      std::fprintf(stderr, "corvanet-board: purged %lld rejected run(s)\n", static_cast<long long>(*purged));
     }
   }
   static std::string HashText(std::uint64_t hash) {
@@ -188,10 +254,12 @@ class Verifiers {
 
   Store& store_;
   const ServeOptions& options_;
+  Counters& counters_;
   std::string program_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  std::int64_t nextPurge_ = 0;
   std::vector<std::thread> threads_;
 };
 
@@ -210,7 +278,9 @@ int OpenWithOptions(const char* command, std::span<const char* const> args, Serv
     std::fprintf(stderr, "%s: %s\n", command, error.c_str());
     return 2;
   }
-  store = OpenStore(options.db, error);
+  // A connection for each answer being made, the health check and each
+  // verifier, and one to spare.
+  store = OpenStore(options.db, options.http.threads + 1 + options.verifiers + 1, error);
   if (!store) {
     std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
     return 1;
@@ -226,11 +296,12 @@ int RunServe(std::span<const char* const> args) {
   // A client gone mid-answer, or a re-play that died before reading its
   // replay, is an error code, not the end of the server.
   signal(SIGPIPE, SIG_IGN);
-  Verifiers verifiers(*store, options, OwnProgram());
-  Api api(*store, options.api, [&verifiers] { verifiers.Wake(); });
+  Counters counters;
+  Verifiers verifiers(*store, options, counters, OwnProgram());
+  Api api(*store, options.api, counters, [&verifiers] { verifiers.Wake(); });
   verifiers.Start(options.verifiers);
   std::fprintf(stderr, "corvanet-board: serving on http://%s:%d/\n", options.http.host.c_str(), options.http.port);
-  if (!Serve(options.http, api, error)) {
+  if (!Serve(options.http, api, counters, error)) {
     std::fprintf(stderr, "corvanet-board: %s\n", error.c_str());
     return 1;
   }
@@ -243,7 +314,7 @@ int RunWork(std::span<const char* const> args) {
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string_view flag = args[i];
     if (flag != "--db" && flag != "--verifiers" && flag != "--lease" && flag != "--max-frames" &&
-        flag != "--verify-cpu" && flag != "--verify-memory") {
+        flag != "--verify-cpu" && flag != "--verify-memory" && flag != "--keep-rejected") {
       std::fprintf(stderr, "corvanet-board work: unknown option '%s'\n", args[i]);
       return 2;
     }
@@ -262,11 +333,27 @@ int RunWork(std::span<const char* const> args) {
   sigaddset(&stop, SIGTERM);
   sigaddset(&stop, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-  Verifiers verifiers(*store, options, OwnProgram());
+  Counters counters;
+  Verifiers verifiers(*store, options, counters, OwnProgram());
   verifiers.Start(options.verifiers);
   std::fprintf(stderr, "corvanet-board: %d verifier(s) at work\n", options.verifiers);
   int signalNumber = 0;
   sigwait(&stop, &signalNumber);
+  return 0;
+}
+
+// Every board made again from the verified runs: after a change to how runs
+// are ranked, or to check the live updates.
+int RunRebuild(std::span<const char* const> args) {
+  if (args.size() != 2 || std::string_view(args[0]) != "--db") {
+    std::fputs("Usage: corvanet-board rebuild --db URL\n", stderr);
+    return 2;
+  }
+  ServeOptions options;
+  std::unique_ptr<Store> store;
+  if (const int refused = OpenWithOptions("corvanet-board rebuild", args, options, store)) return refused;
+  if (!store->Rebuild().ok()) return 1;
+  std::fprintf(stderr, "corvanet-board: every board made again from the verified runs\n");
   return 0;
 }
 
@@ -281,6 +368,7 @@ int main(int argc, char** argv) {
   const std::string_view command = args[0];
   if (command == "serve") return RunServe(args.subspan(1));
   if (command == "work") return RunWork(args.subspan(1));
+  if (command == "rebuild") return RunRebuild(args.subspan(1));
   if (command == "check") {
     std::int64_t maxFrames = 5 * 60 * 60 * 60;
     if (args.size() == 3 && std::string_view(args[1]) == "--max-frames" && ParseDecimal(args[2], maxFrames)) {

@@ -7,6 +7,57 @@
 
 namespace {
 
+// Pairs a reader takes for one letter at a name's size that the UTS #39
+// skeletons keep apart, as (what the skeleton holds, what it is taken as):
+// the skeleton of the Greek and Latin epsilons (and the Cyrillic ukrainian
+// ie) is the barred c, which beside an "e" reads as one.
+constexpr struct {
+  UChar32 skeleton;
+  UChar32 takenAs;
+} kAlsoAlike[] = {{0xA793, 'e'}};
+
+// The skeleton of `text` with the pairs above made one; empty when ICU fails.
+std::string Skeleton(const icu::UnicodeString& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  USpoofChecker* checker = uspoof_open(&status);
+  icu::UnicodeString skeleton;
+  if (U_SUCCESS(status)) uspoof_getSkeletonUnicodeString(checker, 0, text, skeleton, &status);
+  uspoof_close(checker);
+  if (U_FAILURE(status)) return {};
+  for (const auto& pair : kAlsoAlike) skeleton.findAndReplace(icu::UnicodeString(pair.skeleton), icu::UnicodeString(pair.takenAs));
+  std::string out;
+  skeleton.toUTF8String(out);
+  return out;
+}
+
+icu::UnicodeString FoldedNfc(const std::string& name) {
+  icu::UnicodeString folded = icu::UnicodeString::fromUTF8(name);
+  folded.foldCase();
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_SUCCESS(status)) {
+    icu::UnicodeString normal = nfc->normalize(folded, status);
+    if (U_SUCCESS(status)) return normal;
+  }
+  return folded;
+}
+
+// True when the name reads as the label the board shows for a key without
+// a name: "player " and eight hex digits, in any case or look-alike letters.
+bool LooksLikeLabel(const std::string& name) {
+  static const std::string prefix = Skeleton(FoldedNfc("player "));
+  static const icu::UnicodeString digits = icu::UnicodeString::fromUTF8(Skeleton(FoldedNfc("0123456789abcdef")));
+  const icu::UnicodeString skeleton = icu::UnicodeString::fromUTF8(Skeleton(FoldedNfc(name)));
+  const icu::UnicodeString start = icu::UnicodeString::fromUTF8(prefix);
+  if (!skeleton.startsWith(start)) return false;
+  const icu::UnicodeString rest = skeleton.tempSubString(start.length());
+  if (rest.countChar32() != 8) return false;
+  for (int32_t at = 0; at < rest.length(); at = rest.moveIndex32(at, 1)) {
+    if (digits.indexOf(rest.char32At(at)) < 0) return false;
+  }
+  return true;
+}
+
 bool Allowed(UChar32 c) {
   if (c == ' ' || c == '-' || c == '_' || c == '.') return true;
   // Hangul fillers are letters by category yet show nothing.
@@ -57,21 +108,16 @@ bool NameIsAcceptable(const std::string& name, std::string& error) {
     error = "a name may not end with a space";
     return false;
   }
+  if (LooksLikeLabel(name)) {
+    error = "'player' and eight hex digits is how the board shows a key without a name";
+    return false;
+  }
   return true;
 }
 
-std::string NameSkeleton(const std::string& name) {
-  UErrorCode status = U_ZERO_ERROR;
-  USpoofChecker* checker = uspoof_open(&status);
-  icu::UnicodeString folded = icu::UnicodeString::fromUTF8(name);
-  folded.foldCase();
-  std::string foldedText;
-  folded.toUTF8String(foldedText);
-  // A skeleton may be longer than its name, never by more than a few times.
-  char skeleton[1024];
-  const int32_t length = uspoof_getSkeletonUTF8(checker, 0, foldedText.c_str(), -1, skeleton,
-                                                static_cast<int32_t>(sizeof skeleton), &status);
-  uspoof_close(checker);
-  if (U_FAILURE(status)) return foldedText;
-  return std::string(skeleton, static_cast<std::size_t>(length));
+std::vector<std::string> NameSkeletons(const std::string& name) {
+  std::vector<std::string> skeletons = {Skeleton(FoldedNfc(name))};
+  const std::string typed = Skeleton(icu::UnicodeString::fromUTF8(name));
+  if (typed != skeletons.front()) skeletons.push_back(typed);
+  return skeletons;
 }

@@ -3,61 +3,36 @@
 // the database itself: unique indexes for ids and copies, and a job taken
 // with FOR UPDATE SKIP LOCKED and a lease in one statement, so no transaction
 // stays open while a run is re-played and a worker that dies loses only its
-// lease. Each thread borrows a connection of its own from a small pool; every
-// statement is prepared on each connection, every value a parameter.
-// libpqxx reports by exceptions: they stop at this file's edge.
+// lease. Each call borrows a connection from a bounded pool; one that broke
+// (the server restarted, the network went) is dropped and the next call
+// opens a new one, so the board rides out an outage without a restart.
+// Every statement is prepared on each connection, every value a parameter.
+// libpqxx reports by exceptions: they stop at this file's edge, as failures.
 #include <pqxx/pqxx>
 
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <vector>
 
+#include "board/schema.h"
 #include "board/store.h"
+#include "board/store_call.h"
 
 namespace {
-
-// Each entry moves the schema one version up; schema_version says how far a
-// database has come. Never edit an entry: add the next one.
-constexpr const char* kMigrations[] = {
-    R"sql(
-CREATE TABLE runs (
-  id TEXT PRIMARY KEY,
-  player_key TEXT NOT NULL,
-  seed BIGINT NOT NULL,
-  inputs_hash TEXT NOT NULL,
-  frames BIGINT NOT NULL,
-  replay BYTEA NOT NULL,
-  status TEXT NOT NULL CHECK (status IN ('queued', 'verified', 'rejected')),
-  score INTEGER,
-  state_hash TEXT,
-  reason_code TEXT,
-  reason TEXT,
-  verify_seconds DOUBLE PRECISION,
-  submitted BIGINT NOT NULL,
-  verified BIGINT,
-  lease_until BIGINT NOT NULL DEFAULT 0
-);
-CREATE UNIQUE INDEX runs_inputs ON runs (inputs_hash) WHERE status <> 'rejected';
-CREATE UNIQUE INDEX runs_seed_state ON runs (seed, state_hash) WHERE status = 'verified';
-CREATE INDEX runs_queue ON runs (submitted, id) WHERE status = 'queued';
-CREATE INDEX runs_board ON runs (status, player_key, score);
-CREATE TABLE players (
-  key TEXT PRIMARY KEY,
-  name TEXT NOT NULL,
-  skeleton TEXT NOT NULL UNIQUE
-);
-)sql",
-    // The board reads every verified run on each request; an index holding
-    // all it reads lets it scan the index alone.
-    R"sql(
-DROP INDEX runs_board;
-CREATE INDEX runs_board ON runs (player_key, score DESC, verified, id) INCLUDE (frames)
-  WHERE status = 'verified';
-)sql",
-};
 
 // Any key will do as long as every board uses the same: it makes
 // processes starting at once migrate one after another.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7207340211)";
+
+#define RUN_COLUMNS                                                                                          \
+  "r.id, r.player_key, p.name, r.status, r.score, r.frames, coalesce(r.game_frames, r.frames), r.start, "   \
+  "r.reason, r.submitted, r.verified FROM runs r LEFT JOIN players p ON p.key = r.player_key "
+#define ENTRY_COLUMNS                                                                                        \
+  "e.run_id, e.player_key, p.name, -e.minus_score, e.frames, e.run_start, e.verified FROM board_entries e " \
+  "LEFT JOIN players p ON p.key = e.player_key "
+#define ON_BOARD "e.start = $1 AND e.period = $2 AND e.period_key = $3 "
 
 constexpr struct {
   const char* name;
@@ -69,17 +44,22 @@ constexpr struct {
     {"insert",
      "INSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, submitted) "
      "VALUES ($1, $2, $3, $4, $5, $6, 'queued', $7)"},
-    {"run",
-     "SELECT r.id, r.player_key, p.name, r.status, r.score, r.frames, r.reason, r.submitted, r.verified "
-     "FROM runs r LEFT JOIN players p ON p.key = r.player_key WHERE r.id = $1"},
+    {"run", "SELECT " RUN_COLUMNS "WHERE r.id = $1"},
+    {"player-runs", "SELECT " RUN_COLUMNS "WHERE r.player_key = $1 ORDER BY r.submitted DESC, r.id DESC LIMIT $2"},
+    {"player-name", "SELECT name FROM players WHERE key = $1"},
     {"replay", "SELECT replay FROM runs WHERE id = $1"},
-    {"board",
-     "SELECT b.id, b.player_key, p.name, b.score, b.frames FROM ("
-     "  SELECT id, player_key, score, frames, verified, row_number() OVER ("
-     "    PARTITION BY player_key ORDER BY score DESC, verified, id) AS nth"
-     "  FROM runs WHERE status = 'verified') b"
-     " LEFT JOIN players p ON p.key = b.player_key WHERE b.nth = 1"
-     " ORDER BY b.score DESC, b.verified, b.id LIMIT $1 OFFSET $2"},
+    {"page",
+     "SELECT " ENTRY_COLUMNS "WHERE " ON_BOARD "AND (e.minus_score, e.verified, e.run_id) > ($4, $5, $6) "
+     "ORDER BY e.minus_score, e.verified, e.run_id LIMIT $7"},
+    {"page-before",
+     "SELECT " ENTRY_COLUMNS "WHERE " ON_BOARD "AND (e.minus_score, e.verified, e.run_id) < ($4, $5, $6) "
+     "ORDER BY e.minus_score DESC, e.verified DESC, e.run_id DESC LIMIT $7"},
+    {"entry", "SELECT " ENTRY_COLUMNS "WHERE " ON_BOARD "AND e.player_key = $4"},
+    {"rank",
+     "SELECT count(*) FROM board_entries e WHERE " ON_BOARD
+     "AND (e.minus_score, e.verified, e.run_id) < ($4, $5, $6)"},
+    {"standings-player", "SELECT e.start, e.period, e.period_key, " ENTRY_COLUMNS "WHERE e.player_key = $1"},
+    {"standings-run", "SELECT e.start, e.period, e.period_key, " ENTRY_COLUMNS "WHERE e.run_id = $1"},
     // Taking and leasing are one statement: the row is locked only while it
     // runs, and runs other workers hold locked are passed over, not waited on.
     {"take",
@@ -92,11 +72,12 @@ constexpr struct {
      "seed = (SELECT seed FROM runs WHERE id = $2)"},
     {"finish-verified",
      "UPDATE runs SET status = 'verified', score = $2, frames = $3, state_hash = $4, verify_seconds = $5, "
-     "verified = $6, lease_until = 0 WHERE id = $1 AND status = 'queued'"},
+     "verified = $6, lease_until = 0, start = $7, game_frames = $8 WHERE id = $1 AND status = 'queued' "
+     "RETURNING player_key, submitted"},
     {"finish-rejected",
      "UPDATE runs SET status = 'rejected', frames = $2, state_hash = $3, verify_seconds = $4, verified = $5, "
-     "reason_code = $6, reason = $7, lease_until = 0 WHERE id = $1 AND status = 'queued'"},
-    {"name-taken", "SELECT key FROM players WHERE skeleton = $1 AND key <> $2"},
+     "reason_code = $6, reason = $7, lease_until = 0, start = $8, game_frames = $9 "
+     "WHERE id = $1 AND status = 'queued'"},
     {"name-claim",
      "INSERT INTO players (key, name, skeleton) VALUES ($1, $2, $3) "
      "ON CONFLICT (key) DO UPDATE SET name = excluded.name, skeleton = excluded.skeleton"},
@@ -105,9 +86,28 @@ constexpr struct {
      "count(verify_seconds) FROM runs GROUP BY status, reason_code"},
 };
 
+// The rules' SQL, written with `?`, in PostgreSQL's numbered parameters.
+std::string Numbered(const char* sql) {
+  std::string out;
+  int next = 0;
+  for (const char* c = sql; *c != '\0'; ++c) {
+    if (*c == '?') {
+      out += "$" + std::to_string(++next);
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> MaybeText(const pqxx::field& field) {
   if (field.is_null()) return std::nullopt;
   return field.as<std::string>();
+}
+
+std::optional<int> MaybeInt(const pqxx::field& field) {
+  if (field.is_null()) return std::nullopt;
+  return field.as<int>();
 }
 
 std::string Bytes(const pqxx::field& field) {
@@ -115,10 +115,48 @@ std::string Bytes(const pqxx::field& field) {
   return bytes.str();
 }
 
+RunRecord ReadRun(const pqxx::row& row) {
+  RunRecord record;
+  record.id = row[0].as<std::string>();
+  record.playerKey = row[1].as<std::string>();
+  record.name = MaybeText(row[2]);
+  record.status = row[3].as<std::string>();
+  record.score = MaybeInt(row[4]);
+  record.frames = row[5].as<std::int64_t>();
+  record.gameFrames = row[6].as<std::int64_t>();
+  record.start = MaybeInt(row[7]);
+  record.reason = MaybeText(row[8]);
+  record.submitted = row[9].as<std::int64_t>();
+  if (!row[10].is_null()) record.verified = row[10].as<std::int64_t>();
+  return record;
+}
+
+BoardRow ReadEntry(const pqxx::row& row, int from = 0) {
+  BoardRow entry;
+  entry.id = row[from + 0].as<std::string>();
+  entry.playerKey = row[from + 1].as<std::string>();
+  entry.name = MaybeText(row[from + 2]);
+  entry.score = row[from + 3].as<int>();
+  entry.frames = row[from + 4].as<std::int64_t>();
+  entry.start = MaybeInt(row[from + 5]);
+  entry.verified = row[from + 6].as<std::int64_t>();
+  return entry;
+}
+
+RankKey KeyOf(const BoardRow& row) { return RankKey{row.score, row.verified, row.id}; }
+
+const RankKey kFirstKey{std::numeric_limits<int>::max(), -1, ""};
+
+std::int64_t Minus(int score) { return -static_cast<std::int64_t>(score); }
+
+int PeriodCode(Period period) { return static_cast<int>(period); }
+
 class PostgresStore final : public Store {
  public:
-  explicit PostgresStore(std::string url) : url_(std::move(url)) {}
+  PostgresStore(std::string url, int connections)
+      : url_(std::move(url)), capacity_(connections), upsert_(Numbered(kRankingUpsert)) {}
 
+  // Not Guarded: the caller says why the board cannot start, once.
   bool Migrate(std::string& error) {
     try {
       Lease connection(*this);
@@ -127,144 +165,216 @@ class PostgresStore final : public Store {
       work.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
       const pqxx::result version = work.exec("SELECT version FROM schema_version");
       const int at = version.empty() ? 0 : version[0][0].as<int>();
-      constexpr auto count = static_cast<int>(std::size(kMigrations));
+      const auto steps = Migrations();
+      const auto count = static_cast<int>(steps.size());
       if (at > count) {
-        error = "the database is of schema version " + std::to_string(at) + ", newer than this board's " +
-                std::to_string(count);
-        return false;
+        throw std::runtime_error("the database is of schema version " + std::to_string(at) +
+                                 ", newer than this board's " + std::to_string(count));
       }
-      for (int next = at; next < count; ++next) work.exec(kMigrations[next]);
+      bool rebuild = false;
+      for (int next = at; next < count; ++next) {
+        work.exec(steps[static_cast<std::size_t>(next)].postgres);
+        rebuild = rebuild || steps[static_cast<std::size_t>(next)].rebuildsBoards;
+      }
+      if (rebuild) RebuildWith(work);
       work.exec("DELETE FROM schema_version");
       work.exec("INSERT INTO schema_version VALUES (" + std::to_string(count) + ")");
       work.commit();
       return true;
     } catch (const std::exception& failure) {
-      error = std::string("the PostgreSQL store: ") + failure.what();
+      error = std::string("the PostgreSQL store: migrating the database: ") + failure.what();
       return false;
     }
   }
 
-  SubmitResult Submit(const NewRun& run, std::int64_t maxQueued) override {
-    // A run stored by another board between our checks and our insert
-    // breaks a unique index; the second try then sees it.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      try {
-        return TrySubmit(run, maxQueued);
-      } catch (const pqxx::unique_violation&) {
-        continue;
-      } catch (const std::exception&) {
-        break;
+  Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued) override {
+    return Guarded("storing a run", [&] {
+      // A run stored by another board between our checks and our insert
+      // breaks a unique index; the next try then sees it.
+      for (int attempt = 0;; ++attempt) {
+        try {
+          return TrySubmit(run, maxQueued);
+        } catch (const pqxx::unique_violation&) {
+          if (attempt == 2) throw;
+        }
       }
-    }
-    // The database cannot take it now: the client is told to come back.
-    SubmitResult full;
-    full.outcome = SubmitOutcome::kQueueFull;
-    return full;
+    });
   }
 
-  std::optional<RunRecord> Run(const std::string& id) override {
-    try {
+  Stored<std::optional<RunRecord>> Run(const std::string& id) override {
+    return Guarded("reading a run", [&]() -> std::optional<RunRecord> {
       Lease connection(*this);
       pqxx::read_transaction work(connection.get());
       const pqxx::result rows = work.exec_prepared("run", id);
       if (rows.empty()) return std::nullopt;
-      const pqxx::row row = rows[0];
-      RunRecord record;
-      record.id = row[0].as<std::string>();
-      record.playerKey = row[1].as<std::string>();
-      record.name = MaybeText(row[2]);
-      record.status = row[3].as<std::string>();
-      if (!row[4].is_null()) record.score = row[4].as<int>();
-      record.frames = row[5].as<std::int64_t>();
-      record.reason = MaybeText(row[6]);
-      record.submitted = row[7].as<std::int64_t>();
-      if (!row[8].is_null()) record.verified = row[8].as<std::int64_t>();
-      return record;
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
+      return ReadRun(rows[0]);
+    });
   }
 
-  std::optional<std::string> Replay(const std::string& id) override {
-    try {
+  Stored<std::optional<std::string>> Replay(const std::string& id) override {
+    return Guarded("reading a replay", [&]() -> std::optional<std::string> {
       Lease connection(*this);
       pqxx::read_transaction work(connection.get());
       const pqxx::result rows = work.exec_prepared("replay", id);
       if (rows.empty()) return std::nullopt;
       return Bytes(rows[0][0]);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
+    });
   }
 
-  std::vector<BoardRow> Board(std::int64_t offset, std::int64_t limit) override {
-    std::vector<BoardRow> board;
-    try {
+  Stored<BoardPage> Board(const BoardId& board, const std::optional<BoardCursor>& after,
+                          std::int64_t limit) override {
+    return Guarded("reading a board", [&] {
       Lease connection(*this);
       pqxx::read_transaction work(connection.get());
-      for (const pqxx::row& row : work.exec_prepared("board", limit, offset)) {
-        BoardRow entry;
-        entry.rank = offset + static_cast<std::int64_t>(board.size()) + 1;
-        entry.id = row[0].as<std::string>();
-        entry.playerKey = row[1].as<std::string>();
-        entry.name = MaybeText(row[2]);
-        entry.score = row[3].as<int>();
-        entry.frames = row[4].as<std::int64_t>();
-        board.push_back(std::move(entry));
-      }
-    } catch (const std::exception&) {
-      board.clear();
-    }
-    return board;
+      return PageAfter(work, board, after ? after->key : kFirstKey, after ? after->rank : 0, limit);
+    });
   }
 
-  std::optional<Job> TakeJob(std::int64_t now, std::int64_t leaseSeconds) override {
-    try {
+  Stored<BoardPage> Around(const BoardId& board, const std::string& playerKey, std::int64_t limit) override {
+    return Guarded("reading a board", [&] {
+      Lease connection(*this);
+      pqxx::read_transaction work(connection.get());
+      BoardPage page;
+      const pqxx::result mine =
+          work.exec_prepared("entry", board.start, PeriodCode(board.period), board.periodKey, playerKey);
+      if (mine.empty()) return page;
+      const BoardRow row = ReadEntry(mine[0]);
+      const std::int64_t rank = RankOf(work, board, KeyOf(row));
+      const pqxx::result before =
+          work.exec_prepared("page-before", board.start, PeriodCode(board.period), board.periodKey,
+                             Minus(row.score), row.verified, row.id, (limit - 1) / 2);
+      std::int64_t at = rank - static_cast<std::int64_t>(before.size());
+      for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        page.rows.push_back(ReadEntry(*it));
+        page.rows.back().rank = at++;
+      }
+      page.rows.push_back(row);
+      page.rows.back().rank = rank;
+      BoardPage rest = PageAfter(work, board, KeyOf(row), rank, limit - static_cast<std::int64_t>(page.rows.size()));
+      for (BoardRow& r : rest.rows) page.rows.push_back(std::move(r));
+      page.next = rest.next;
+      return page;
+    });
+  }
+
+  Stored<PlayerRecord> Player(const std::string& playerKey, std::int64_t now, std::int64_t latest) override {
+    return Guarded("reading a player", [&] {
+      Lease connection(*this);
+      pqxx::read_transaction work(connection.get());
+      PlayerRecord record;
+      if (const pqxx::result name = work.exec_prepared("player-name", playerKey); !name.empty()) {
+        record.name = name[0][0].as<std::string>();
+      }
+      record.standings = Standings(work, work.exec_prepared("standings-player", playerKey), now);
+      for (const pqxx::row& row : work.exec_prepared("player-runs", playerKey, latest)) {
+        record.latest.push_back(ReadRun(row));
+      }
+      return record;
+    });
+  }
+
+  Stored<std::vector<Standing>> RunStandings(const std::string& id, std::int64_t now) override {
+    return Guarded("reading a run's places", [&] {
+      Lease connection(*this);
+      pqxx::read_transaction work(connection.get());
+      return Standings(work, work.exec_prepared("standings-run", id), now);
+    });
+  }
+
+  Stored<std::optional<Job>> TakeJob(std::int64_t now, std::int64_t leaseSeconds) override {
+    return Guarded("taking a run to verify", [&]() -> std::optional<Job> {
       Lease connection(*this);
       pqxx::work work(connection.get());
       const pqxx::result rows = work.exec_prepared("take", now, leaseSeconds);
       work.commit();
       if (rows.empty()) return std::nullopt;
       return Job{rows[0][0].as<std::string>(), Bytes(rows[0][1])};
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
+    });
   }
 
-  void FinishJob(const std::string& id, const JobResult& given) override {
-    // Two twins verified at once on two workers: the unique index lets one
-    // through, and the other, tried again, finds it and is a copy.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      try {
-        TryFinish(id, given);
-        return;
-      } catch (const pqxx::unique_violation&) {
-        continue;
-      } catch (const std::exception&) {
-        // The lease runs out and another worker verifies the run again.
-        return;
+  Stored<Done> FinishJob(const std::string& id, const JobResult& given) override {
+    return Guarded("recording a verdict", [&] {
+      // Two twins verified at once on two workers: the unique index lets one
+      // through, and the other, tried again, finds it and is a copy.
+      for (int attempt = 0;; ++attempt) {
+        try {
+          TryFinish(id, given);
+          return Done{};
+        } catch (const pqxx::unique_violation&) {
+          if (attempt == 2) throw;
+        }
       }
-    }
+    });
   }
 
-  NameOutcome ClaimName(const std::string& playerKey, const std::string& name,
-                        const std::string& skeleton) override {
-    try {
+  Stored<NameOutcome> ClaimName(const NameClaim& claim) override {
+    return Guarded("claiming a name", [&] {
+      try {
+        Lease connection(*this);
+        pqxx::work work(connection.get());
+        // One claim at a time: a skeleton is checked against two tables, which
+        // no single unique index covers.
+        work.exec("LOCK TABLE name_marks IN SHARE ROW EXCLUSIVE MODE");
+        const pqxx::result last =
+            work.exec_params("SELECT number FROM name_numbers WHERE player_key = $1", claim.playerKey);
+        if (!last.empty() && last[0][0].as<std::int64_t>() >= claim.number) return NameOutcome::kStale;
+        for (const std::string& skeleton : claim.skeletons) {
+          if (!work.exec_params("SELECT 1 FROM players WHERE skeleton = $1 AND key <> $2 "
+                                "UNION ALL SELECT 1 FROM name_marks WHERE skeleton = $1 AND player_key <> $2",
+                                skeleton, claim.playerKey)
+                   .empty()) {
+            return NameOutcome::kTaken;
+          }
+        }
+        work.exec_prepared("name-claim", claim.playerKey, claim.name, claim.skeletons.front());
+        work.exec_params("DELETE FROM name_marks WHERE player_key = $1", claim.playerKey);
+        for (const std::string& skeleton : claim.skeletons) {
+          work.exec_params("INSERT INTO name_marks (skeleton, player_key) VALUES ($1, $2)", skeleton,
+                           claim.playerKey);
+        }
+        work.exec_params("INSERT INTO name_numbers (player_key, number) VALUES ($1, $2) "
+                         "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number",
+                         claim.playerKey, claim.number);
+        work.commit();
+        return NameOutcome::kClaimed;
+      } catch (const pqxx::unique_violation&) {
+        // Claimed by another key between the check and the insert.
+        return NameOutcome::kTaken;
+      }
+    });
+  }
+
+  Stored<std::int64_t> PurgeRejected(std::int64_t before) override {
+    return Guarded("purging rejected runs", [&] {
       Lease connection(*this);
       pqxx::work work(connection.get());
-      if (!work.exec_prepared("name-taken", skeleton, playerKey).empty()) return NameOutcome::kTaken;
-      work.exec_prepared("name-claim", playerKey, name, skeleton);
+      const pqxx::result purged =
+          work.exec_params("DELETE FROM runs WHERE status = 'rejected' AND verified < $1", before);
       work.commit();
-      return NameOutcome::kClaimed;
-    } catch (const std::exception&) {
-      // Claimed by another key between the check and the insert.
-      return NameOutcome::kTaken;
-    }
+      return static_cast<std::int64_t>(purged.affected_rows());
+    });
   }
 
-  Metrics ReadMetrics() override {
-    Metrics metrics;
-    try {
+  Stored<Done> Healthy() override {
+    return Guarded("checking the store", [&] {
+      Lease connection(*this);
+      pqxx::nontransaction work(connection.get());
+      work.exec("SELECT 1");
+      return Done{};
+    });
+  }
+
+  Stored<std::int64_t> QueueDepth() override {
+    return Guarded("counting the queue", [&] {
+      Lease connection(*this);
+      pqxx::read_transaction work(connection.get());
+      return work.exec_prepared("depth")[0][0].as<std::int64_t>();
+    });
+  }
+
+  Stored<Metrics> ReadMetrics() override {
+    return Guarded("reading the metrics", [&] {
+      Metrics metrics;
       Lease connection(*this);
       pqxx::read_transaction work(connection.get());
       for (const pqxx::row& row : work.exec_prepared("metrics")) {
@@ -276,10 +386,18 @@ class PostgresStore final : public Store {
         metrics.verifySeconds += row[3].as<double>();
         metrics.verifyCount += row[4].as<std::int64_t>();
       }
-    } catch (const std::exception&) {
-      return Metrics{};
-    }
-    return metrics;
+      return metrics;
+    });
+  }
+
+  Stored<Done> Rebuild() override {
+    return Guarded("rebuilding the boards", [&] {
+      Lease connection(*this);
+      pqxx::work work(connection.get());
+      RebuildWith(work);
+      work.commit();
+      return Done{};
+    });
   }
 
  private:
@@ -298,24 +416,39 @@ class PostgresStore final : public Store {
     std::unique_ptr<pqxx::connection> connection_;
   };
 
+  // At most capacity_ connections are out at once; a caller past that waits.
   std::unique_ptr<pqxx::connection> Borrow() {
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      returned_.wait(lock, [&] { return !idle_.empty() || open_ < capacity_; });
       if (!idle_.empty()) {
         std::unique_ptr<pqxx::connection> connection = std::move(idle_.back());
         idle_.pop_back();
         return connection;
       }
+      ++open_;
     }
-    auto connection = std::make_unique<pqxx::connection>(url_);
-    for (const auto& statement : kStatements) connection->prepare(statement.name, statement.sql);
-    return connection;
+    try {
+      auto connection = std::make_unique<pqxx::connection>(url_);
+      for (const auto& statement : kStatements) connection->prepare(statement.name, statement.sql);
+      connection->prepare("rank-run", upsert_);
+      return connection;
+    } catch (...) {
+      Return(nullptr);
+      throw;
+    }
   }
 
   void Return(std::unique_ptr<pqxx::connection> connection) {
-    if (!connection || !connection->is_open()) return;
-    std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(connection));
+    {
+      std::lock_guard lock(mutex_);
+      if (connection && connection->is_open()) {
+        idle_.push_back(std::move(connection));
+      } else {
+        --open_;
+      }
+    }
+    returned_.notify_one();
   }
 
   SubmitResult TrySubmit(const NewRun& run, std::int64_t maxQueued) {
@@ -356,24 +489,117 @@ class PostgresStore final : public Store {
       }
     }
     if (result.verified) {
-      work.exec_prepared("finish-verified", id, result.score, result.frames, result.stateHash, result.seconds,
-                         result.finished);
+      const pqxx::result updated =
+          work.exec_prepared("finish-verified", id, result.score, result.frames, result.stateHash, result.seconds,
+                             result.finished, result.start, result.gameFrames);
+      if (!updated.empty()) {
+        Rank(work, RankedRun{id, updated[0][0].as<std::string>(), result.score, result.finished, result.gameFrames,
+                             result.start, updated[0][1].as<std::int64_t>()});
+      }
     } else {
       work.exec_prepared("finish-rejected", id, result.frames, result.stateHash, result.seconds, result.finished,
-                         result.reasonCode, result.reason);
+                         result.reasonCode, result.reason, result.start, result.gameFrames);
     }
     work.commit();
   }
 
+  struct RankedRun {
+    std::string id;
+    std::string playerKey;
+    int score;
+    std::int64_t verified;
+    std::int64_t frames;
+    std::optional<int> start;
+    std::int64_t submitted;
+  };
+
+  // The run on every board it belongs to, where it ranks before the player's row.
+  static void Rank(pqxx::work& work, const RankedRun& run) {
+    for (const BoardId& board : BoardsOf(run.start, run.submitted)) {
+      work.exec_prepared("rank-run", board.start, PeriodCode(board.period), board.periodKey, run.playerKey, run.id,
+                         Minus(run.score), run.verified, run.frames, run.start);
+    }
+  }
+
+  // In batches by id, so a store of millions of runs is never held whole.
+  static void RebuildWith(pqxx::work& work) {
+    work.exec("DELETE FROM board_entries");
+    // Prepared here too: a migration runs this before the pool's statements exist.
+    const std::string batch =
+        "SELECT id, player_key, score, verified, coalesce(game_frames, frames), start, submitted "
+        "FROM runs WHERE status = 'verified' AND id > $1 ORDER BY id LIMIT 10000";
+    const std::string upsert = Numbered(kRankingUpsert);
+    std::string last;
+    for (;;) {
+      const pqxx::result runs = work.exec_params(batch, last);
+      if (runs.empty()) return;
+      for (const pqxx::row& row : runs) {
+        const RankedRun run{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<int>(),
+                            row[3].as<std::int64_t>(), row[4].as<std::int64_t>(), MaybeInt(row[5]),
+                            row[6].as<std::int64_t>()};
+        for (const BoardId& board : BoardsOf(run.start, run.submitted)) {
+          work.exec_params(upsert, board.start, PeriodCode(board.period), board.periodKey, run.playerKey, run.id,
+                           Minus(run.score), run.verified, run.frames, run.start);
+        }
+        last = run.id;
+      }
+    }
+  }
+
+  static BoardPage PageAfter(pqxx::transaction_base& work, const BoardId& board, const RankKey& after,
+                             std::int64_t rank, std::int64_t limit) {
+    BoardPage page;
+    // One row more than asked says whether a next page exists.
+    const pqxx::result rows = work.exec_prepared("page", board.start, PeriodCode(board.period), board.periodKey,
+                                                 Minus(after.score), after.verified, after.id, limit + 1);
+    RankKey last = after;
+    for (const pqxx::row& row : rows) {
+      if (static_cast<std::int64_t>(page.rows.size()) == limit) {
+        page.next = BoardCursor{rank + limit, last};
+        break;
+      }
+      page.rows.push_back(ReadEntry(row));
+      page.rows.back().rank = rank + static_cast<std::int64_t>(page.rows.size());
+      last = KeyOf(page.rows.back());
+    }
+    return page;
+  }
+
+  static std::int64_t RankOf(pqxx::transaction_base& work, const BoardId& board, const RankKey& key) {
+    return work.exec_prepared("rank", board.start, PeriodCode(board.period), board.periodKey, Minus(key.score),
+                              key.verified, key.id)[0][0]
+               .as<std::int64_t>() +
+           1;
+  }
+
+  // The rows on the boards current at `now`, each with its rank.
+  static std::vector<Standing> Standings(pqxx::transaction_base& work, const pqxx::result& rows, std::int64_t now) {
+    std::vector<Standing> standings;
+    for (const pqxx::row& row : rows) {
+      const BoardId board{row[0].as<int>(), static_cast<Period>(row[1].as<int>()), row[2].as<std::int64_t>()};
+      if (board.periodKey != PeriodKey(board.period, now)) continue;
+      standings.push_back(Standing{board, ReadEntry(row, 3)});
+    }
+    for (Standing& standing : standings) standing.row.rank = RankOf(work, standing.board, KeyOf(standing.row));
+    std::sort(standings.begin(), standings.end(), [](const Standing& a, const Standing& b) {
+      return std::pair(a.board.start, a.board.period) < std::pair(b.board.start, b.board.period);
+    });
+    return standings;
+  }
+
   std::string url_;
+  int capacity_;
+  std::string upsert_;
   std::mutex mutex_;
+  std::condition_variable returned_;
   std::vector<std::unique_ptr<pqxx::connection>> idle_;
+  int open_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, std::string& error) {
-  auto store = std::make_unique<PostgresStore>(url);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string& error) {
+  auto store = std::make_unique<PostgresStore>(url, std::max(connections, 1));
   if (!store->Migrate(error)) return nullptr;
   return store;
 }

@@ -8,8 +8,9 @@
 #include "replay/replay_file.h"
 #include "storage/record_file.h"
 
-ReplayRun RunReplay(const Replay& replay, std::int64_t maxFrames) {
+ReplayRun RunReplay(const Replay& replay, std::int64_t maxFrames, int* startProgress) {
   ReplayRun run;
+  if (startProgress != nullptr) *startProgress = -1;
   // A checked run is nobody's game: it leaves nothing on disk.
   SetRecordFolder(nullptr);
   SetReplayFolder(nullptr);
@@ -27,10 +28,19 @@ ReplayRun RunReplay(const Replay& replay, std::int64_t maxFrames) {
     for (std::int64_t frame = 0; frame < frames; ++frame) {
       FrameOutcome outcome;
       const bool goOn = session.ScriptedFrame(cursor.Next(), outcome);
-      if (outcome.gameStarted) run.gameStarts.push_back(frame);
+      if (outcome.gameStarted) {
+        if (run.gameStarts.empty() && startProgress != nullptr) *startProgress = session.State().progress;
+        run.gameStarts.push_back(frame);
+      }
       if (outcome.gameLost || outcome.gameQuit) run.gameEnds.push_back(frame);
-      if ((frame + 1) % kCheckpointFrames == 0) run.checkpoints.push_back(StateHash(session.State()));
       ++run.framesRun;
+      if ((frame + 1) % kCheckpointFrames == 0) {
+        run.checkpoints.push_back(StateHash(session.State()));
+        // A false run costs what proves it false: the first checkpoint that
+        // differs is the verdict, whatever follows it.
+        const std::size_t at = run.checkpoints.size() - 1;
+        if (at < replay.header.checkpoints.size() && run.checkpoints[at] != replay.header.checkpoints[at]) break;
+      }
       if (!goOn) {
         run.loopEnded = true;
         break;

@@ -9,5 +9,8 @@
 #include "replay/replay_verdict.h"
 
 // Runs the replay from start-up with its seed for its script's frames, but
-// never more than `maxFrames`; keeps no record and no replay.
-ReplayRun RunReplay(const Replay& replay, std::int64_t maxFrames);
+// never more than `maxFrames`, and no further than the first checkpoint
+// that differs from the header's; keeps no record and no replay. With
+// `startProgress`, the game's progress right after the frame that started
+// it (-1 if no game started): the start as the game itself ran it.
+ReplayRun RunReplay(const Replay& replay, std::int64_t maxFrames, int* startProgress = nullptr);

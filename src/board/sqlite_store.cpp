@@ -1,57 +1,39 @@
 // The store on one machine: an SQLite file in WAL mode, so readers never wait
-// for the writer; every change in an IMMEDIATE transaction, so writers queue
-// on the busy timeout instead of failing; one connection per process behind a
-// mutex, the one writer. Every value goes through a bound parameter.
+// for the writer; a bounded pool of connections, one for each thread at
+// work, so reads run side by side; every change in an IMMEDIATE transaction,
+// so writers queue on the busy timeout instead of failing. Every result code
+// is checked: a failed BEGIN, step or COMMIT is a failure of the call, never
+// an answer. Every value goes through a bound parameter.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
 #include <mutex>
+#include <stdexcept>
+#include <vector>
 
+#include "board/schema.h"
 #include "board/store.h"
+#include "board/store_call.h"
 
 namespace {
 
-// Each entry moves the schema one version up; user_version says how far a
-// file has come. Never edit an entry: add the next one.
-constexpr const char* kMigrations[] = {
-    R"sql(
-CREATE TABLE runs (
-  id TEXT PRIMARY KEY,
-  player_key TEXT NOT NULL,
-  seed INTEGER NOT NULL,
-  inputs_hash TEXT NOT NULL,
-  frames INTEGER NOT NULL,
-  replay BLOB NOT NULL,
-  status TEXT NOT NULL CHECK (status IN ('queued', 'verified', 'rejected')),
-  score INTEGER,
-  state_hash TEXT,
-  reason_code TEXT,
-  reason TEXT,
-  verify_seconds REAL,
-  submitted INTEGER NOT NULL,
-  verified INTEGER,
-  lease_until INTEGER NOT NULL DEFAULT 0
-);
-CREATE UNIQUE INDEX runs_inputs ON runs (inputs_hash) WHERE status <> 'rejected';
-CREATE UNIQUE INDEX runs_seed_state ON runs (seed, state_hash) WHERE status = 'verified';
-CREATE INDEX runs_queue ON runs (status, submitted);
-CREATE INDEX runs_board ON runs (status, player_key, score);
-CREATE TABLE players (
-  key TEXT PRIMARY KEY,
-  name TEXT NOT NULL,
-  skeleton TEXT NOT NULL UNIQUE
-);
-)sql",
-    // The board reads every verified run on each request; an index holding
-    // all it reads spares it the rows, replays and all.
-    R"sql(
-DROP INDEX runs_board;
-CREATE INDEX runs_board ON runs (status, player_key, score DESC, verified, id, frames);
-)sql",
-};
+// How long a writer waits for another before its call fails.
+constexpr int kBusyMilliseconds = 5000;
+
+// What SQLite said, as the failure of `what`.
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+  throw std::runtime_error(what + ": " + sqlite3_errmsg(db));
+}
 
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) == SQLITE_OK; }
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) Fail(db_, "preparing a statement");
+  }
   ~Statement() { sqlite3_finalize(statement_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -64,282 +46,624 @@ class Statement {
     sqlite3_bind_int64(statement_, at, value);
     return *this;
   }
+  Statement& Bind(int at, int value) { return Bind(at, static_cast<std::int64_t>(value)); }
   Statement& Bind(int at, double value) {
     sqlite3_bind_double(statement_, at, value);
     return *this;
+  }
+  Statement& Bind(int at, const std::optional<int>& value) {
+    if (value) return Bind(at, *value);
+    return BindNull(at);
   }
   Statement& BindNull(int at) {
     sqlite3_bind_null(statement_, at);
     return *this;
   }
-  // True while a row is there to read.
-  bool Step() { return ok_ && sqlite3_step(statement_) == SQLITE_ROW; }
-  // Runs to the end; true when it finished cleanly.
-  bool Run() {
-    if (!ok_) return false;
-    int result = SQLITE_ROW;
-    while (result == SQLITE_ROW) result = sqlite3_step(statement_);
-    return result == SQLITE_DONE;
+  // True while a row is there to read, false at the end; any error throws.
+  bool Step() {
+    const int result = sqlite3_step(statement_);
+    if (result == SQLITE_ROW) return true;
+    if (result == SQLITE_DONE) return false;
+    Fail(db_, "running a statement");
+  }
+  // Runs to the end.
+  void Run() {
+    while (Step()) {
+    }
+  }
+  // Runs again with new values.
+  void Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
   }
   std::int64_t Int(int column) { return sqlite3_column_int64(statement_, column); }
   double Real(int column) { return sqlite3_column_double(statement_, column); }
   bool IsNull(int column) { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
   std::string Text(int column) {
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
-    return bytes == nullptr ? std::string() : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    return bytes == nullptr ? std::string()
+                            : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
   }
   std::optional<std::string> MaybeText(int column) {
     if (IsNull(column)) return std::nullopt;
     return Text(column);
   }
+  std::optional<int> MaybeInt(int column) {
+    if (IsNull(column)) return std::nullopt;
+    return static_cast<int>(Int(column));
+  }
 
  private:
+  sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
-  bool ok_ = false;
 };
+
+void Exec(sqlite3* db, const char* sql, const char* what) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db, what);
+}
+
+// BEGIN IMMEDIATE (or a deferred BEGIN, for reads) now, checked; ROLLBACK
+// unless committed; a COMMIT that fails is a failure of the call.
+class Transaction {
+ public:
+  Transaction(sqlite3* db, bool write) : db_(db) {
+    Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", "beginning a transaction");
+  }
+  ~Transaction() {
+    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit() {
+    Exec(db_, "COMMIT", "committing");
+    done_ = true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool done_ = false;
+};
+
+constexpr const char* kRunColumns =
+    "r.id, r.player_key, p.name, r.status, r.score, r.frames, coalesce(r.game_frames, r.frames), r.start, "
+    "r.reason, r.submitted, r.verified FROM runs r LEFT JOIN players p ON p.key = r.player_key ";
+
+RunRecord ReadRun(Statement& query) {
+  RunRecord record;
+  record.id = query.Text(0);
+  record.playerKey = query.Text(1);
+  record.name = query.MaybeText(2);
+  record.status = query.Text(3);
+  record.score = query.MaybeInt(4);
+  record.frames = query.Int(5);
+  record.gameFrames = query.Int(6);
+  record.start = query.MaybeInt(7);
+  record.reason = query.MaybeText(8);
+  record.submitted = query.Int(9);
+  if (!query.IsNull(10)) record.verified = query.Int(10);
+  return record;
+}
+
+constexpr const char* kEntryColumns =
+    "e.run_id, e.player_key, p.name, -e.minus_score, e.frames, e.run_start, e.verified FROM board_entries e "
+    "LEFT JOIN players p ON p.key = e.player_key ";
+
+BoardRow ReadEntry(Statement& query) {
+  BoardRow row;
+  row.id = query.Text(0);
+  row.playerKey = query.Text(1);
+  row.name = query.MaybeText(2);
+  row.score = static_cast<int>(query.Int(3));
+  row.frames = query.Int(4);
+  row.start = query.MaybeInt(5);
+  row.verified = query.Int(6);
+  return row;
+}
+
+Statement& BindBoard(Statement& query, const BoardId& board) {
+  return query.Bind(1, board.start).Bind(2, static_cast<int>(board.period)).Bind(3, board.periodKey);
+}
+
+Statement& BindKey(Statement& query, int at, const RankKey& key) {
+  return query.Bind(at, -static_cast<std::int64_t>(key.score)).Bind(at + 1, key.verified).Bind(at + 2, key.id);
+}
+
+RankKey KeyOf(const BoardRow& row) { return RankKey{row.score, row.verified, row.id}; }
+
+// Before any run: a key every run ranks after.
+const RankKey kFirstKey{std::numeric_limits<int>::max(), -1, ""};
 
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(sqlite3* db) : db_(db) {}
-  ~SqliteStore() override { sqlite3_close(db_); }
+  SqliteStore(std::string path, int connections) : path_(std::move(path)), capacity_(connections) {}
+  ~SqliteStore() override {
+    for (sqlite3* db : idle_) sqlite3_close(db);
+  }
 
+  // Not Guarded: the caller says why the board cannot start, once.
   bool Migrate(std::string& error) {
-    Exec("PRAGMA journal_mode = WAL");
-    Exec("PRAGMA synchronous = NORMAL");
-    Exec("PRAGMA foreign_keys = ON");
-    // The version is read inside the write lock, so boards starting at once on
-    // one file migrate one after another and none repeats a step.
-    constexpr auto count = static_cast<std::int64_t>(std::size(kMigrations));
-    for (;;) {
-      if (!Exec("BEGIN IMMEDIATE")) {
-        error = std::string("locking the database to migrate it: ") + sqlite3_errmsg(db_);
-        return false;
-      }
-      std::int64_t at = 0;
-      {
-        Statement version(db_, "PRAGMA user_version");
-        if (version.Step()) at = version.Int(0);
-      }
-      if (at > count) {
-        Exec("ROLLBACK");
-        error = "the database is of schema version " + std::to_string(at) + ", newer than this board's " +
-                std::to_string(count);
-        return false;
-      }
-      if (at == count) {
-        if (Exec("COMMIT")) return true;
-        error = std::string("ending the migration: ") + sqlite3_errmsg(db_);
-        return false;
-      }
-      const std::string sql =
-          std::string(kMigrations[at]) + "PRAGMA user_version = " + std::to_string(at + 1) + ";COMMIT;";
-      if (!Exec(sql.c_str())) {
-        error = std::string("migrating the database to version ") + std::to_string(at + 1) + ": " +
-                sqlite3_errmsg(db_);
-        Exec("ROLLBACK");
-        return false;
-      }
+    try {
+      Lease lease(*this);
+      MigrateWith(lease.db);
+      struct stat file{};
+      if (stat(path_.c_str(), &file) == 0) opened_ = {file.st_dev, file.st_ino};
+      return true;
+    } catch (const std::exception& failure) {
+      error = std::string("migrating the database: ") + failure.what();
+      return false;
     }
   }
 
-  SubmitResult Submit(const NewRun& run, std::int64_t maxQueued) override {
-    std::lock_guard lock(mutex_);
-    Transaction transaction(*this);
-    SubmitResult result;
-    {
-      Statement known(db_, "SELECT status FROM runs WHERE id = ?");
+  Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued) override {
+    return Guarded("storing a run", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      SubmitResult result;
+      Statement known(lease.db, "SELECT status FROM runs WHERE id = ?");
       if (known.Bind(1, run.id).Step()) {
         result.outcome = SubmitOutcome::kKnown;
         result.status = known.Text(0);
         return result;
       }
-    }
-    {
-      Statement copy(db_, "SELECT id FROM runs WHERE inputs_hash = ? AND status <> 'rejected'");
+      Statement copy(lease.db, "SELECT id FROM runs WHERE inputs_hash = ? AND status <> 'rejected'");
       if (copy.Bind(1, run.inputsHash).Step()) {
         result.outcome = SubmitOutcome::kCopy;
         result.copyOf = copy.Text(0);
         return result;
       }
-    }
-    {
-      Statement depth(db_, "SELECT count(*) FROM runs WHERE status = 'queued'");
+      Statement depth(lease.db, "SELECT count(*) FROM runs WHERE status = 'queued'");
       if (depth.Step() && depth.Int(0) >= maxQueued) {
         result.outcome = SubmitOutcome::kQueueFull;
         return result;
       }
-    }
-    Statement insert(db_,
-                     "INSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, submitted) "
-                     "VALUES (?, ?, ?, ?, ?, ?, 'queued', ?)");
-    insert.Bind(1, run.id).Bind(2, run.playerKey).Bind(3, static_cast<std::int64_t>(run.seed));
-    insert.Bind(4, run.inputsHash).Bind(5, run.frames).Bind(6, run.replay).Bind(7, run.submitted);
-    if (insert.Run()) transaction.Commit();
-    result.outcome = SubmitOutcome::kQueued;
-    result.status = "queued";
-    return result;
+      Statement insert(lease.db,
+                       "INSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, submitted) "
+                       "VALUES (?, ?, ?, ?, ?, ?, 'queued', ?)");
+      insert.Bind(1, run.id).Bind(2, run.playerKey).Bind(3, static_cast<std::int64_t>(run.seed));
+      insert.Bind(4, run.inputsHash).Bind(5, run.frames).Bind(6, run.replay).Bind(7, run.submitted);
+      insert.Run();
+      transaction.Commit();
+      result.outcome = SubmitOutcome::kQueued;
+      result.status = "queued";
+      return result;
+    });
   }
 
-  std::optional<RunRecord> Run(const std::string& id) override {
-    std::lock_guard lock(mutex_);
-    Statement query(db_,
-                    "SELECT r.id, r.player_key, p.name, r.status, r.score, r.frames, r.reason, r.submitted, "
-                    "r.verified FROM runs r LEFT JOIN players p ON p.key = r.player_key WHERE r.id = ?");
-    if (!query.Bind(1, id).Step()) return std::nullopt;
-    RunRecord record;
-    record.id = query.Text(0);
-    record.playerKey = query.Text(1);
-    record.name = query.MaybeText(2);
-    record.status = query.Text(3);
-    if (!query.IsNull(4)) record.score = static_cast<int>(query.Int(4));
-    record.frames = query.Int(5);
-    record.reason = query.MaybeText(6);
-    record.submitted = query.Int(7);
-    if (!query.IsNull(8)) record.verified = query.Int(8);
-    return record;
+  Stored<std::optional<RunRecord>> Run(const std::string& id) override {
+    return Guarded("reading a run", [&]() -> std::optional<RunRecord> {
+      Lease lease(*this);
+      Statement query(lease.db, (std::string("SELECT ") + kRunColumns + "WHERE r.id = ?").c_str());
+      if (!query.Bind(1, id).Step()) return std::nullopt;
+      return ReadRun(query);
+    });
   }
 
-  std::optional<std::string> Replay(const std::string& id) override {
-    std::lock_guard lock(mutex_);
-    Statement query(db_, "SELECT replay FROM runs WHERE id = ?");
-    if (!query.Bind(1, id).Step()) return std::nullopt;
-    return query.Text(0);
+  Stored<std::optional<std::string>> Replay(const std::string& id) override {
+    return Guarded("reading a replay", [&]() -> std::optional<std::string> {
+      Lease lease(*this);
+      Statement query(lease.db, "SELECT replay FROM runs WHERE id = ?");
+      if (!query.Bind(1, id).Step()) return std::nullopt;
+      return query.Text(0);
+    });
   }
 
-  std::vector<BoardRow> Board(std::int64_t offset, std::int64_t limit) override {
-    std::lock_guard lock(mutex_);
-    Statement query(db_,
-                    "SELECT b.id, b.player_key, p.name, b.score, b.frames FROM ("
-                    "  SELECT id, player_key, score, frames, verified, row_number() OVER ("
-                    "    PARTITION BY player_key ORDER BY score DESC, verified, id) AS nth"
-                    "  FROM runs WHERE status = 'verified') b"
-                    " LEFT JOIN players p ON p.key = b.player_key WHERE b.nth = 1"
-                    " ORDER BY b.score DESC, b.verified, b.id LIMIT ? OFFSET ?");
-    query.Bind(1, limit).Bind(2, offset);
-    std::vector<BoardRow> rows;
-    while (query.Step()) {
-      BoardRow row;
-      row.rank = offset + static_cast<std::int64_t>(rows.size()) + 1;
-      row.id = query.Text(0);
-      row.playerKey = query.Text(1);
-      row.name = query.MaybeText(2);
-      row.score = static_cast<int>(query.Int(3));
-      row.frames = query.Int(4);
-      rows.push_back(std::move(row));
-    }
-    return rows;
+  Stored<BoardPage> Board(const BoardId& board, const std::optional<BoardCursor>& after,
+                          std::int64_t limit) override {
+    return Guarded("reading a board", [&] {
+      Lease lease(*this);
+      BoardPage page = PageAfter(lease.db, board, after ? after->key : kFirstKey, after ? after->rank : 0, limit);
+      return page;
+    });
   }
 
-  std::optional<Job> TakeJob(std::int64_t now, std::int64_t leaseSeconds) override {
-    std::lock_guard lock(mutex_);
-    Transaction transaction(*this);
-    Statement pick(db_,
-                   "SELECT id, replay FROM runs WHERE status = 'queued' AND lease_until <= ? "
-                   "ORDER BY submitted, id LIMIT 1");
-    if (!pick.Bind(1, now).Step()) return std::nullopt;
-    Job job{pick.Text(0), pick.Text(1)};
-    Statement lease(db_, "UPDATE runs SET lease_until = ? WHERE id = ?");
-    if (!lease.Bind(1, now + leaseSeconds).Bind(2, job.id).Run()) return std::nullopt;
-    transaction.Commit();
-    return job;
-  }
-
-  void FinishJob(const std::string& id, const JobResult& given) override {
-    std::lock_guard lock(mutex_);
-    Transaction transaction(*this);
-    JobResult result = given;
-    if (result.verified) {
-      Statement twin(db_,
-                     "SELECT id FROM runs WHERE status = 'verified' AND state_hash = ? AND id <> ? AND "
-                     "seed = (SELECT seed FROM runs WHERE id = ?)");
-      if (twin.Bind(1, result.stateHash).Bind(2, id).Bind(3, id).Step()) {
-        result.verified = false;
-        result.reasonCode = "copy";
-        result.reason = "a copy: run " + twin.Text(0) + " has the same seed and final state";
+  Stored<BoardPage> Around(const BoardId& board, const std::string& playerKey, std::int64_t limit) override {
+    return Guarded("reading a board", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, false);
+      BoardPage page;
+      Statement mine(lease.db, (std::string("SELECT ") + kEntryColumns +
+                                "WHERE e.start = ? AND e.period = ? AND e.period_key = ? AND e.player_key = ?")
+                                   .c_str());
+      BindBoard(mine, board).Bind(4, playerKey);
+      if (!mine.Step()) return page;
+      const BoardRow row = ReadEntry(mine);
+      const std::int64_t rank = RankOf(lease.db, board, KeyOf(row));
+      Statement before(lease.db, (std::string("SELECT ") + kEntryColumns +
+                                  "WHERE e.start = ? AND e.period = ? AND e.period_key = ? AND "
+                                  "(e.minus_score, e.verified, e.run_id) < (?, ?, ?) "
+                                  "ORDER BY e.minus_score DESC, e.verified DESC, e.run_id DESC LIMIT ?")
+                                     .c_str());
+      BindKey(BindBoard(before, board), 4, KeyOf(row)).Bind(7, (limit - 1) / 2);
+      std::vector<BoardRow> earlier;
+      while (before.Step()) earlier.push_back(ReadEntry(before));
+      std::int64_t at = rank - static_cast<std::int64_t>(earlier.size());
+      for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
+        page.rows.push_back(std::move(*it));
+        page.rows.back().rank = at++;
       }
-    }
-    Statement update(db_,
-                     "UPDATE runs SET status = ?, score = ?, frames = ?, state_hash = ?, reason_code = ?, "
-                     "reason = ?, verify_seconds = ?, verified = ?, lease_until = 0 "
-                     "WHERE id = ? AND status = 'queued'");
-    update.Bind(1, std::string(result.verified ? "verified" : "rejected"));
-    if (result.verified) {
-      update.Bind(2, static_cast<std::int64_t>(result.score));
-      update.BindNull(5).BindNull(6);
-    } else {
-      update.BindNull(2);
-      update.Bind(5, result.reasonCode).Bind(6, result.reason);
-    }
-    update.Bind(3, result.frames).Bind(4, result.stateHash).Bind(7, result.seconds);
-    update.Bind(8, result.finished).Bind(9, id);
-    if (update.Run()) transaction.Commit();
+      page.rows.push_back(row);
+      page.rows.back().rank = rank;
+      BoardPage rest = PageAfter(lease.db, board, KeyOf(row), rank,
+                                 limit - static_cast<std::int64_t>(page.rows.size()));
+      for (BoardRow& r : rest.rows) page.rows.push_back(std::move(r));
+      page.next = rest.next;
+      transaction.Commit();
+      return page;
+    });
   }
 
-  NameOutcome ClaimName(const std::string& playerKey, const std::string& name,
-                        const std::string& skeleton) override {
-    std::lock_guard lock(mutex_);
-    Transaction transaction(*this);
-    Statement taken(db_, "SELECT key FROM players WHERE skeleton = ? AND key <> ?");
-    if (taken.Bind(1, skeleton).Bind(2, playerKey).Step()) return NameOutcome::kTaken;
-    Statement upsert(db_,
-                     "INSERT INTO players (key, name, skeleton) VALUES (?, ?, ?) "
-                     "ON CONFLICT (key) DO UPDATE SET name = excluded.name, skeleton = excluded.skeleton");
-    if (!upsert.Bind(1, playerKey).Bind(2, name).Bind(3, skeleton).Run()) return NameOutcome::kTaken;
-    transaction.Commit();
-    return NameOutcome::kClaimed;
+  Stored<PlayerRecord> Player(const std::string& playerKey, std::int64_t now, std::int64_t latest) override {
+    return Guarded("reading a player", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, false);
+      PlayerRecord record;
+      Statement name(lease.db, "SELECT name FROM players WHERE key = ?");
+      if (name.Bind(1, playerKey).Step()) record.name = name.Text(0);
+      record.standings = Standings(lease.db, "e.player_key = ?", playerKey, now);
+      Statement runs(lease.db, (std::string("SELECT ") + kRunColumns +
+                                "WHERE r.player_key = ? ORDER BY r.submitted DESC, r.id DESC LIMIT ?")
+                                   .c_str());
+      runs.Bind(1, playerKey).Bind(2, latest);
+      while (runs.Step()) record.latest.push_back(ReadRun(runs));
+      transaction.Commit();
+      return record;
+    });
   }
 
-  Metrics ReadMetrics() override {
-    std::lock_guard lock(mutex_);
-    Metrics metrics;
-    Statement counts(db_,
-                     "SELECT status, coalesce(reason_code, ''), count(*), coalesce(sum(verify_seconds), 0), "
-                     "count(verify_seconds) FROM runs GROUP BY status, reason_code");
-    while (counts.Step()) {
-      const std::string status = counts.Text(0);
-      const std::int64_t count = counts.Int(2);
-      if (status == "queued") metrics.queued += count;
-      if (status == "verified") metrics.verified += count;
-      if (status == "rejected") metrics.rejectedByReason[counts.Text(1)] += count;
-      metrics.verifySeconds += counts.Real(3);
-      metrics.verifyCount += counts.Int(4);
-    }
-    return metrics;
+  Stored<std::vector<Standing>> RunStandings(const std::string& id, std::int64_t now) override {
+    return Guarded("reading a run's places", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, false);
+      std::vector<Standing> standings = Standings(lease.db, "e.run_id = ?", id, now);
+      transaction.Commit();
+      return standings;
+    });
+  }
+
+  Stored<std::optional<Job>> TakeJob(std::int64_t now, std::int64_t leaseSeconds) override {
+    return Guarded("taking a run to verify", [&]() -> std::optional<Job> {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      Statement pick(lease.db,
+                     "SELECT id, replay FROM runs WHERE status = 'queued' AND lease_until <= ? "
+                     "ORDER BY submitted, id LIMIT 1");
+      if (!pick.Bind(1, now).Step()) return std::nullopt;
+      Job job{pick.Text(0), pick.Text(1)};
+      Statement leased(lease.db, "UPDATE runs SET lease_until = ? WHERE id = ?");
+      leased.Bind(1, now + leaseSeconds).Bind(2, job.id).Run();
+      transaction.Commit();
+      return job;
+    });
+  }
+
+  Stored<Done> FinishJob(const std::string& id, const JobResult& given) override {
+    return Guarded("recording a verdict", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      JobResult result = given;
+      if (result.verified) {
+        Statement twin(lease.db,
+                       "SELECT id FROM runs WHERE status = 'verified' AND state_hash = ? AND id <> ? AND "
+                       "seed = (SELECT seed FROM runs WHERE id = ?)");
+        if (twin.Bind(1, result.stateHash).Bind(2, id).Bind(3, id).Step()) {
+          result.verified = false;
+          result.reasonCode = "copy";
+          result.reason = "a copy: run " + twin.Text(0) + " has the same seed and final state";
+        }
+      }
+      Statement update(lease.db,
+                       "UPDATE runs SET status = ?, score = ?, frames = ?, state_hash = ?, reason_code = ?, "
+                       "reason = ?, verify_seconds = ?, verified = ?, lease_until = 0, start = ?, game_frames = ? "
+                       "WHERE id = ? AND status = 'queued' RETURNING player_key, submitted");
+      update.Bind(1, std::string(result.verified ? "verified" : "rejected"));
+      if (result.verified) {
+        update.Bind(2, result.score);
+        update.BindNull(5).BindNull(6);
+      } else {
+        update.BindNull(2);
+        update.Bind(5, result.reasonCode).Bind(6, result.reason);
+      }
+      update.Bind(3, result.frames).Bind(4, result.stateHash).Bind(7, result.seconds);
+      update.Bind(8, result.finished).Bind(9, result.start).Bind(10, result.gameFrames).Bind(11, id);
+      const bool updated = update.Step();
+      const std::string player = updated ? update.Text(0) : std::string();
+      const std::int64_t submitted = updated ? update.Int(1) : 0;
+      update.Run();
+      if (updated && result.verified) {
+        Rank(lease.db, RankedRun{id, player, result.score, result.finished, result.gameFrames, result.start,
+                                 submitted});
+      }
+      transaction.Commit();
+      return Done{};
+    });
+  }
+
+  Stored<NameOutcome> ClaimName(const NameClaim& claim) override {
+    return Guarded("claiming a name", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      Statement last(lease.db, "SELECT number FROM name_numbers WHERE player_key = ?");
+      if (last.Bind(1, claim.playerKey).Step() && last.Int(0) >= claim.number) return NameOutcome::kStale;
+      for (const std::string& skeleton : claim.skeletons) {
+        Statement taken(lease.db,
+                        "SELECT 1 FROM players WHERE skeleton = ?1 AND key <> ?2 "
+                        "UNION ALL SELECT 1 FROM name_marks WHERE skeleton = ?1 AND player_key <> ?2");
+        if (taken.Bind(1, skeleton).Bind(2, claim.playerKey).Step()) return NameOutcome::kTaken;
+      }
+      Statement upsert(lease.db,
+                       "INSERT INTO players (key, name, skeleton) VALUES (?, ?, ?) "
+                       "ON CONFLICT (key) DO UPDATE SET name = excluded.name, skeleton = excluded.skeleton");
+      upsert.Bind(1, claim.playerKey).Bind(2, claim.name).Bind(3, claim.skeletons.front()).Run();
+      Statement forget(lease.db, "DELETE FROM name_marks WHERE player_key = ?");
+      forget.Bind(1, claim.playerKey).Run();
+      for (const std::string& skeleton : claim.skeletons) {
+        Statement mark(lease.db, "INSERT INTO name_marks (skeleton, player_key) VALUES (?, ?)");
+        mark.Bind(1, skeleton).Bind(2, claim.playerKey).Run();
+      }
+      Statement number(lease.db,
+                       "INSERT INTO name_numbers (player_key, number) VALUES (?, ?) "
+                       "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number");
+      number.Bind(1, claim.playerKey).Bind(2, claim.number).Run();
+      transaction.Commit();
+      return NameOutcome::kClaimed;
+    });
+  }
+
+  Stored<std::int64_t> PurgeRejected(std::int64_t before) override {
+    return Guarded("purging rejected runs", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      Statement purge(lease.db, "DELETE FROM runs WHERE status = 'rejected' AND verified < ?");
+      purge.Bind(1, before).Run();
+      const std::int64_t purged = sqlite3_changes(lease.db);
+      transaction.Commit();
+      return purged;
+    });
+  }
+
+  Stored<Done> Healthy() override {
+    return Guarded("checking the store", [&] {
+      // A file deleted or replaced under the board would take runs that no
+      // restart finds again; SQLite itself goes on writing to the old one.
+      if (opened_.second != 0) {
+        struct stat file{};
+        if (stat(path_.c_str(), &file) != 0 || std::pair{file.st_dev, file.st_ino} != opened_) {
+          throw std::runtime_error("'" + path_ + "' is no longer the file the board opened");
+        }
+        if (access(path_.c_str(), W_OK) != 0) throw std::runtime_error("'" + path_ + "' cannot be written");
+      }
+      // A write can begin. Another writer holding the file is a store at
+      // work, not one gone wrong: asked without waiting, busy is healthy.
+      Lease lease(*this);
+      sqlite3_busy_timeout(lease.db, 0);
+      const int begun = sqlite3_exec(lease.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      const std::string cause = sqlite3_errmsg(lease.db);
+      if (begun == SQLITE_OK) sqlite3_exec(lease.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_busy_timeout(lease.db, kBusyMilliseconds);
+      if (begun != SQLITE_OK && begun != SQLITE_BUSY) throw std::runtime_error("beginning a write: " + cause);
+      return Done{};
+    });
+  }
+
+  Stored<std::int64_t> QueueDepth() override {
+    return Guarded("counting the queue", [&] {
+      Lease lease(*this);
+      Statement depth(lease.db, "SELECT count(*) FROM runs WHERE status = 'queued'");
+      return depth.Step() ? depth.Int(0) : std::int64_t{0};
+    });
+  }
+
+  Stored<Metrics> ReadMetrics() override {
+    return Guarded("reading the metrics", [&] {
+      Lease lease(*this);
+      Metrics metrics;
+      Statement counts(lease.db,
+                       "SELECT status, coalesce(reason_code, ''), count(*), coalesce(sum(verify_seconds), 0), "
+                       "count(verify_seconds) FROM runs GROUP BY status, reason_code");
+      while (counts.Step()) {
+        const std::string status = counts.Text(0);
+        const std::int64_t count = counts.Int(2);
+        if (status == "queued") metrics.queued += count;
+        if (status == "verified") metrics.verified += count;
+        if (status == "rejected") metrics.rejectedByReason[counts.Text(1)] += count;
+        metrics.verifySeconds += counts.Real(3);
+        metrics.verifyCount += counts.Int(4);
+      }
+      return metrics;
+    });
+  }
+
+  Stored<Done> Rebuild() override {
+    return Guarded("rebuilding the boards", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      RebuildWith(lease.db);
+      transaction.Commit();
+      return Done{};
+    });
   }
 
  private:
-  // BEGIN IMMEDIATE now, ROLLBACK unless committed.
-  class Transaction {
-   public:
-    explicit Transaction(SqliteStore& store) : store_(store) { store_.Exec("BEGIN IMMEDIATE"); }
-    ~Transaction() {
-      if (!done_) store_.Exec("ROLLBACK");
-    }
-    void Commit() { done_ = store_.Exec("COMMIT"); }
-
-   private:
-    SqliteStore& store_;
-    bool done_ = false;
+  // A connection borrowed for one call: at most capacity_ are out at once,
+  // and a caller past that waits for one to come back.
+  struct Lease {
+    explicit Lease(SqliteStore& owner) : store(owner), db(owner.Borrow()) {}
+    ~Lease() { store.Return(db); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    SqliteStore& store;
+    sqlite3* db;
   };
 
-  bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  sqlite3* Borrow() {
+    {
+      std::unique_lock lock(mutex_);
+      returned_.wait(lock, [&] { return !idle_.empty() || open_ < capacity_; });
+      if (!idle_.empty()) {
+        sqlite3* db = idle_.back();
+        idle_.pop_back();
+        return db;
+      }
+      ++open_;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      const std::string cause = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      Return(nullptr);
+      throw std::runtime_error("opening '" + path_ + "': " + cause);
+    }
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    return db;
+  }
 
-  sqlite3* db_;
+  void Return(sqlite3* db) {
+    {
+      std::lock_guard lock(mutex_);
+      if (db != nullptr) {
+        idle_.push_back(db);
+      } else {
+        --open_;
+      }
+    }
+    returned_.notify_one();
+  }
+
+  // The version is read inside the write lock, so boards starting at once on
+  // one file migrate one after another and none repeats a step.
+  // A file already at this version is not written to, so that a board on a
+  // read-only file still starts, serves what it has and answers 503 to the rest.
+  void MigrateWith(sqlite3* db) {
+    const auto steps = Migrations();
+    const auto count = static_cast<std::int64_t>(steps.size());
+    if (Version(db) == count) return;
+    Exec(db, "PRAGMA journal_mode = WAL", "choosing the WAL journal");
+    Transaction transaction(db, true);
+    std::int64_t at = Version(db);
+    if (at > count) {
+      throw std::runtime_error("the database is of schema version " + std::to_string(at) +
+                               ", newer than this board's " + std::to_string(count));
+    }
+    bool rebuild = false;
+    for (; at < count; ++at) {
+      Exec(db, steps[static_cast<std::size_t>(at)].sqlite,
+           ("migrating the database to version " + std::to_string(at + 1)).c_str());
+      rebuild = rebuild || steps[static_cast<std::size_t>(at)].rebuildsBoards;
+    }
+    if (rebuild) RebuildWith(db);
+    Exec(db, ("PRAGMA user_version = " + std::to_string(count)).c_str(), "recording the schema version");
+    transaction.Commit();
+  }
+
+  static std::int64_t Version(sqlite3* db) {
+    Statement version(db, "PRAGMA user_version");
+    return version.Step() ? version.Int(0) : 0;
+  }
+
+  struct RankedRun {
+    std::string id;
+    std::string playerKey;
+    int score;
+    std::int64_t verified;
+    std::int64_t frames;
+    std::optional<int> start;
+    std::int64_t submitted;
+  };
+
+  // The run on every board it belongs to, where it ranks before the player's row.
+  static void Rank(sqlite3* db, const RankedRun& run) {
+    Statement upsert(db, kRankingUpsert);
+    for (const BoardId& board : BoardsOf(run.start, run.submitted)) {
+      upsert.Reset();
+      BindBoard(upsert, board).Bind(4, run.playerKey).Bind(5, run.id);
+      upsert.Bind(6, -static_cast<std::int64_t>(run.score)).Bind(7, run.verified).Bind(8, run.frames);
+      upsert.Bind(9, run.start).Run();
+    }
+  }
+
+  static void RebuildWith(sqlite3* db) {
+    Exec(db, "DELETE FROM board_entries", "emptying the boards");
+    Statement runs(db,
+                   "SELECT id, player_key, score, verified, coalesce(game_frames, frames), start, submitted "
+                   "FROM runs WHERE status = 'verified'");
+    while (runs.Step()) {
+      Rank(db, RankedRun{runs.Text(0), runs.Text(1), static_cast<int>(runs.Int(2)), runs.Int(3), runs.Int(4),
+                         runs.MaybeInt(5), runs.Int(6)});
+    }
+  }
+
+  // Ranks count from after `rank`, the rank of the row keyed `after`.
+  static BoardPage PageAfter(sqlite3* db, const BoardId& board, const RankKey& after, std::int64_t rank,
+                             std::int64_t limit) {
+    BoardPage page;
+    Statement query(db, (std::string("SELECT ") + kEntryColumns +
+                         "WHERE e.start = ? AND e.period = ? AND e.period_key = ? AND "
+                         "(e.minus_score, e.verified, e.run_id) > (?, ?, ?) "
+                         "ORDER BY e.minus_score, e.verified, e.run_id LIMIT ?")
+                            .c_str());
+    // One row more than asked says whether a next page exists.
+    BindKey(BindBoard(query, board), 4, after).Bind(7, limit + 1);
+    RankKey last = after;
+    while (query.Step()) {
+      if (static_cast<std::int64_t>(page.rows.size()) == limit) {
+        page.next = BoardCursor{rank + limit, last};
+        break;
+      }
+      page.rows.push_back(ReadEntry(query));
+      page.rows.back().rank = rank + static_cast<std::int64_t>(page.rows.size());
+      last = KeyOf(page.rows.back());
+    }
+    return page;
+  }
+
+  static std::int64_t RankOf(sqlite3* db, const BoardId& board, const RankKey& key) {
+    Statement count(db,
+                    "SELECT count(*) FROM board_entries WHERE start = ? AND period = ? AND period_key = ? AND "
+                    "(minus_score, verified, run_id) < (?, ?, ?)");
+    BindKey(BindBoard(count, board), 4, key);
+    return count.Step() ? count.Int(0) + 1 : 0;
+  }
+
+  // The rows `where` picks on the boards current at `now`, each with its rank.
+  static std::vector<Standing> Standings(sqlite3* db, const char* where, const std::string& value,
+                                         std::int64_t now) {
+    std::vector<Standing> standings;
+    Statement query(db, (std::string("SELECT e.start, e.period, e.period_key, ") + kEntryColumns + "WHERE " +
+                         where + " ORDER BY e.start, e.period")
+                            .c_str());
+    query.Bind(1, value);
+    while (query.Step()) {
+      const BoardId board{static_cast<int>(query.Int(0)), static_cast<Period>(query.Int(1)), query.Int(2)};
+      if (board.periodKey != PeriodKey(board.period, now)) continue;
+      Standing standing{board, {}};
+      standing.row.id = query.Text(3);
+      standing.row.playerKey = query.Text(4);
+      standing.row.name = query.MaybeText(5);
+      standing.row.score = static_cast<int>(query.Int(6));
+      standing.row.frames = query.Int(7);
+      standing.row.start = query.MaybeInt(8);
+      standing.row.verified = query.Int(9);
+      standings.push_back(std::move(standing));
+    }
+    for (Standing& standing : standings) standing.row.rank = RankOf(db, standing.board, KeyOf(standing.row));
+    return standings;
+  }
+
+  std::string path_;
+  int capacity_;
+  std::pair<dev_t, ino_t> opened_{0, 0};  // the file's identity once migrated; 0s: in memory
   std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<sqlite3*> idle_;
+  int open_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    error = "cannot open '" + path + "': " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, 5000);
-  auto store = std::make_unique<SqliteStore>(db);
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections, std::string& error) {
+  auto store = std::make_unique<SqliteStore>(path, std::max(connections, 1));
   if (!store->Migrate(error)) return nullptr;
   return store;
 }

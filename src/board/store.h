@@ -1,7 +1,12 @@
-// What the board keeps: runs, their replays and verdicts, and players'
-// names. One interface, so that a store on one machine (SQLite) and one
-// shared by many (PostgreSQL) serve the same API. Every call is one
-// transaction; nothing is held open between calls.
+// What the board keeps: runs, their replays and verdicts, players' names and
+// the boards' rankings. One interface, so that a store on one machine
+// (SQLite) and one shared by many (PostgreSQL) serve the same API. Every call
+// is one transaction; nothing is held open between calls. Any thread may
+// call; each call borrows a connection of its own from a bounded pool.
+//
+// A call either gives its answer or says the store failed: a failure is
+// never dressed as "not found", an empty board or a refusal. The store logs
+// each failure once, with its cause, where it happened; callers answer 503.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +14,51 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
+
+#include "board/board_rules.h"
+
+// A store call's answer, or the cause of its failure (already logged).
+template <typename T>
+class Stored {
+ public:
+  Stored(T value) : value_(std::move(value)) {}  // NOLINT: an answer is a Stored
+  static Stored Failed(std::string cause) { return Stored(Failure{std::move(cause)}); }
+
+  bool ok() const { return value_.index() == 0; }
+  const T& operator*() const { return std::get<0>(value_); }
+  T& operator*() { return std::get<0>(value_); }
+  const T* operator->() const { return &std::get<0>(value_); }
+  const std::string& cause() const { return std::get<1>(value_).cause; }
+
+ private:
+  struct Failure {
+    std::string cause;
+  };
+  explicit Stored(Failure failure) : value_(std::move(failure)) {}
+  std::variant<T, Failure> value_;
+};
+
+// The answer of a call that gives nothing back but success.
+struct Done {};
+
+// Logs `cause` once as a store failure and returns it as one.
+std::string StoreFailed(const std::string& cause);
 
 struct NewRun {
   std::string id;          // digest of the file: the same file, the same id
   std::string playerKey;   // 64 hex digits
   std::uint32_t seed = 0;
-  std::string inputsHash;  // digest of the script alone: copies share it
+  std::string inputsHash;  // InputsDigest of the script: copies share it
   std::int64_t frames = 0; // the header's claim, already capped
   std::string replay;      // the file, exactly as received
   std::int64_t submitted = 0;  // Unix seconds
 };
 
 enum class SubmitOutcome {
-  kQueued,      // stored, waiting for a verifier
+  kQueued,      // stored and committed, waiting for a verifier
   kKnown,       // this very file was stored before (its id is the run's)
   kCopy,        // the same keys as another stored run: nothing stored
   kQueueFull,   // too many runs wait: nothing stored
@@ -40,7 +76,9 @@ struct RunRecord {
   std::optional<std::string> name;
   std::string status;          // queued, verified, rejected
   std::optional<int> score;    // the server's, once verified
-  std::optional<std::int64_t> frames;
+  std::optional<std::int64_t> frames;      // frames the re-play ran, title included
+  std::optional<std::int64_t> gameFrames;  // the game's own, from its start to its end
+  std::optional<int> start;    // the progress the game started at, as the re-play found it
   std::optional<std::string> reason;
   std::int64_t submitted = 0;
   std::optional<std::int64_t> verified;  // when the verdict came
@@ -55,6 +93,8 @@ struct JobResult {
   bool verified = false;
   int score = 0;
   std::int64_t frames = 0;
+  std::int64_t gameFrames = 0;
+  std::optional<int> start;
   std::string stateHash;
   std::string reasonCode;
   std::string reason;
@@ -68,10 +108,44 @@ struct BoardRow {
   std::string playerKey;
   std::optional<std::string> name;
   int score = 0;
-  std::int64_t frames = 0;
+  std::int64_t frames = 0;  // the game's own
+  std::optional<int> start;
+  std::int64_t verified = 0;
 };
 
-enum class NameOutcome { kClaimed, kTaken };
+// One page of one board: the rows in rank order, and where the next page
+// begins (none when this page reached the end).
+struct BoardPage {
+  std::vector<BoardRow> rows;
+  std::optional<BoardCursor> next;
+};
+
+// A player's place on one board.
+struct Standing {
+  BoardId board;
+  BoardRow row;
+};
+
+struct PlayerRecord {
+  std::optional<std::string> name;
+  std::vector<Standing> standings;  // the boards of the current periods the player is on
+  std::vector<RunRecord> latest;    // the latest runs, newest first
+};
+
+// A name taken by a signed statement (names.h has the skeletons, signing.h
+// the statement).
+struct NameClaim {
+  std::string playerKey;
+  std::string name;
+  std::vector<std::string> skeletons;  // the first kept with the player; any one shared makes two names one
+  std::int64_t number = 0;             // the statement's: larger than the key's last, or the claim is stale
+};
+
+enum class NameOutcome {
+  kClaimed,
+  kTaken,  // another key's name has one of these skeletons: nothing changed
+  kStale,  // the key's last claim had this number or a larger one: nothing changed
+};
 
 struct Metrics {
   std::int64_t queued = 0;
@@ -84,28 +158,55 @@ struct Metrics {
 class Store {
  public:
   virtual ~Store() = default;
-  // Stores a run as queued unless it is known, a copy or the queue is at `maxQueued`.
-  virtual SubmitResult Submit(const NewRun& run, std::int64_t maxQueued) = 0;
-  virtual std::optional<RunRecord> Run(const std::string& id) = 0;
-  virtual std::optional<std::string> Replay(const std::string& id) = 0;
-  // Verified runs best first, each player's best once (earlier verdict first on a tie).
-  virtual std::vector<BoardRow> Board(std::int64_t offset, std::int64_t limit) = 0;
+  // Stores a run as queued unless it is known, a copy or the queue is at
+  // `maxQueued`; kQueued only once the run is committed.
+  virtual Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued) = 0;
+  virtual Stored<std::optional<RunRecord>> Run(const std::string& id) = 0;
+  virtual Stored<std::optional<std::string>> Replay(const std::string& id) = 0;
+  // A page of `board` in rank order, after `after` (from the start without),
+  // at most `limit` rows. Costs the page's rows, whatever its depth.
+  virtual Stored<BoardPage> Board(const BoardId& board, const std::optional<BoardCursor>& after,
+                                  std::int64_t limit) = 0;
+  // The page of `board` around `playerKey`'s row: up to `limit` rows with it
+  // near the middle; empty when the player is not on that board.
+  virtual Stored<BoardPage> Around(const BoardId& board, const std::string& playerKey, std::int64_t limit) = 0;
+  // A player's name, places on the current boards and latest `latest` runs.
+  virtual Stored<PlayerRecord> Player(const std::string& playerKey, std::int64_t now, std::int64_t latest) = 0;
+  // The run's places on the current boards (empty unless verified).
+  virtual Stored<std::vector<Standing>> RunStandings(const std::string& id, std::int64_t now) = 0;
   // Takes the oldest queued run whose lease has ended, leasing it until
   // now + leaseSeconds; a worker that dies loses only its lease.
-  virtual std::optional<Job> TakeJob(std::int64_t now, std::int64_t leaseSeconds) = 0;
-  // Records a verdict for a leased run. A verified run whose seed and final
-  // state another verified run has already is rejected as a copy instead.
-  virtual void FinishJob(const std::string& id, const JobResult& result) = 0;
-  // Names are unique by skeleton; a key may rename itself.
-  virtual NameOutcome ClaimName(const std::string& playerKey, const std::string& name,
-                                const std::string& skeleton) = 0;
-  virtual Metrics ReadMetrics() = 0;
+  virtual Stored<std::optional<Job>> TakeJob(std::int64_t now, std::int64_t leaseSeconds) = 0;
+  // Records a verdict for a leased run, and a verified run on its boards in
+  // the same transaction. A verified run whose seed and final state another
+  // verified run has already is rejected as a copy instead.
+  virtual Stored<Done> FinishJob(const std::string& id, const JobResult& result) = 0;
+  // Names are unique by skeleton; a key may rename itself with a statement
+  // numbered above its last.
+  virtual Stored<NameOutcome> ClaimName(const NameClaim& claim) = 0;
+  // Counts every run by status and reason: a pass over all of them, for
+  // tests and tools, never for a request.
+  virtual Stored<Metrics> ReadMetrics() = 0;
+  // Every board made again from the verified runs alone, in one transaction.
+  virtual Stored<Done> Rebuild() = 0;
+  // Deletes the rejected runs, replays and all, whose verdict came before
+  // `before` (Unix seconds): a refused run is kept only long enough for its
+  // sender to read why. The count deleted.
+  virtual Stored<std::int64_t> PurgeRejected(std::int64_t before) = 0;
+  // Done when the store can take a run now: for SQLite, the file it opened
+  // is still at its path and a write can begin; for PostgreSQL, the server
+  // answers. A store that fails here is answered 503, never 202.
+  virtual Stored<Done> Healthy() = 0;
+  // The runs waiting for a verifier (an index's count, at most the queue's
+  // limit).
+  virtual Stored<std::int64_t> QueueDepth() = 0;
 };
 
 // Opens the store named by `url` ("sqlite:PATH", or "postgresql://…" as libpq
-// takes it), migrating its schema to this version. nullptr with a message on failure.
-std::unique_ptr<Store> OpenStore(const std::string& url, std::string& error);
+// takes it), migrating its schema to this version, with at most
+// `connections` connections at once. nullptr with a message on failure.
+std::unique_ptr<Store> OpenStore(const std::string& url, int connections, std::string& error);
 
 // The two stores OpenStore chooses from.
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error);
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, std::string& error);
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections, std::string& error);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string& error);

@@ -18,6 +18,8 @@ struct Verdict {
   int score = 0;                 // computed by the re-play, never the header's
   std::int64_t frames = 0;       // frames the re-play ran
   std::uint64_t stateHash = 0;   // StateHash of the re-play's final state
+  int start = -1;                // verified: the progress the game started at, as the re-play ran it
+  std::int64_t gameFrames = 0;   // verified: the game's own frames, from its start to its end
   std::string reasonCode;        // rejected: a short word for metrics ("score", "cpu", "memory", ...)
   std::string reason;            // rejected: one line for the player
   double seconds = 0;            // wall time of the whole verification

@@ -62,6 +62,10 @@ std::uint32_t DerivedSeed(const PublicKey& key, std::uint64_t nonce) {
          static_cast<std::uint32_t>(digest[2]) << 16 | static_cast<std::uint32_t>(digest[3]) << 24;
 }
 
+std::string NameStatement(const PublicKey& key, std::int64_t number, std::string_view name) {
+  return "corvanet-board name 2\n" + HexText(key) + "\n" + std::to_string(number) + "\n" + std::string(name);
+}
+
 std::string DigestText(std::string_view bytes) {
   unsigned char digest[16];
   if (!Ready()) return {};

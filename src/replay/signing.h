@@ -44,6 +44,14 @@ bool SignatureHolds(const PublicKey& key, std::string_view message, const Signat
 // seed the hash's first 4 bytes little-endian.
 std::uint32_t DerivedSeed(const PublicKey& key, std::uint64_t nonce);
 
+// What a player signs to take a name on a score board, byte for byte:
+// "corvanet-board name 2\n", the public key's 64 hex digits, "\n", the
+// number in decimal, "\n", the name's UTF-8. The number must be larger than
+// that of the last statement the board took for the key (the game uses the
+// time in milliseconds), so a statement seen once cannot be sent again to
+// undo a later rename.
+std::string NameStatement(const PublicKey& key, std::int64_t number, std::string_view name);
+
 // A 128-bit BLAKE2b digest of `bytes` as 32 lowercase hex digits: names for
 // files and scripts (a run's id, its inputs).
 std::string DigestText(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "submit/board_client.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "submit/curl_library.h"
@@ -166,11 +167,9 @@ std::optional<RunState> FetchRun(const std::string& board, const std::string& id
   return state;
 }
 
-bool FetchBoard(const std::string& board, std::int64_t offset, int limit, std::vector<BoardRow>& rows,
-                std::string& error, const StopFlag* stop) {
-  const Exchange exchange = Send(
-      "GET", Api(board, "/api/v1/board?offset=" + std::to_string(offset) + "&limit=" + std::to_string(limit)),
-      nullptr, stop);
+bool FetchBoard(const std::string& board, int limit, std::vector<BoardRow>& rows, std::string& error,
+                const StopFlag* stop) {
+  const Exchange exchange = Send("GET", Api(board, "/api/v1/board?limit=" + std::to_string(limit)), nullptr, stop);
   if (!AnsweredOk(exchange, error)) return false;
   const Json answer = Parsed(exchange.body);
   if (!answer.is_object() || !answer.contains("runs") || !answer["runs"].is_array()) {
@@ -190,17 +189,17 @@ bool FetchBoard(const std::string& board, std::int64_t offset, int limit, std::v
   return true;
 }
 
-std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, int within,
-                                   const StopFlag* stop) {
-  constexpr int kPage = 100;
-  std::vector<BoardRow> rows;
+std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, const StopFlag* stop) {
+  const Exchange exchange = Send("GET", Api(board, "/api/v1/runs/" + id), nullptr, stop);
   std::string error;
-  for (std::int64_t offset = 0; offset < within; offset += kPage) {
-    if (!FetchBoard(board, offset, kPage, rows, error, stop)) return std::nullopt;
-    for (const BoardRow& row : rows) {
-      if (row.id == id) return row.rank;
+  if (!AnsweredOk(exchange, error)) return std::nullopt;
+  const Json answer = Parsed(exchange.body);
+  if (!answer.is_object() || !answer.contains("ranks") || !answer["ranks"].is_array()) return std::nullopt;
+  for (const Json& place : answer["ranks"]) {
+    if (place.is_object() && place.contains("start") && place["start"].is_null() && Text(place, "period") == "all" &&
+        place.contains("rank") && place["rank"].is_number_integer()) {
+      return place["rank"].get<std::int64_t>();
     }
-    if (rows.size() < static_cast<std::size_t>(kPage)) break;
   }
   return std::nullopt;
 }
@@ -208,8 +207,13 @@ std::optional<std::int64_t> RankOf(const std::string& board, const std::string& 
 bool ClaimName(const std::string& board, const PlayerKey& key, const std::string& name, std::string& error,
                const StopFlag* stop) {
   const std::string keyText = HexText(key.publicKey);
-  const Signature signature = Sign(key, "corvanet-board name\n" + keyText + "\n" + name);
-  const std::string body = Json{{"name", name}, {"signature", HexText(signature)}}.dump();
+  // The time in milliseconds: larger than any statement this key signed
+  // before, so the board takes it, and refuses the older ones sent again.
+  const std::int64_t number = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+  const Signature signature = Sign(key, NameStatement(key.publicKey, number, name));
+  const std::string body = Json{{"name", name}, {"number", number}, {"signature", HexText(signature)}}.dump();
   const Exchange exchange = Send("PUT", Api(board, "/api/v1/players/" + keyText + "/name"), &body, stop);
   return AnsweredOk(exchange, error);
 }

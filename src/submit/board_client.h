@@ -51,15 +51,15 @@ struct BoardRow {
   std::int64_t frames = 0;
 };
 
-// The board's rows from `offset`, at most `limit` (1..100); false when it
-// could not be read, `error` saying why.
-bool FetchBoard(const std::string& board, std::int64_t offset, int limit, std::vector<BoardRow>& rows,
-                std::string& error, const StopFlag* stop = nullptr);
+// The board's first `limit` rows (1..100), all starts and all time; false
+// when it could not be read, `error` saying why.
+bool FetchBoard(const std::string& board, int limit, std::vector<BoardRow>& rows, std::string& error,
+                const StopFlag* stop = nullptr);
 
-// The rank of run `id` among the board's first `within` rows; nullopt when it
-// is not there or the board could not be read.
-std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, int within = 1000,
-                                   const StopFlag* stop = nullptr);
+// The rank of run `id` on the board of all starts and all time, as the board
+// says on the run's own answer; nullopt when it has none there or the board
+// could not be read.
+std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, const StopFlag* stop = nullptr);
 
 // Asks the board to show `name` for `key`'s runs, signed by the key. False
 // with the board's reason (or what went wrong) otherwise.

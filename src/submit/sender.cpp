@@ -134,7 +134,7 @@ void Sender::Follow(const std::string& id, const std::string& name, const std::s
   for (int asked = 0; asked < kFollowTimes; ++asked) {
     const std::optional<RunState> run = FetchRun(board_, id, &stop_);
     if (run && run->status == "verified") {
-      Tell(BoardNews::kVerified, RankOf(board_, id, 1000, &stop_).value_or(0));
+      Tell(BoardNews::kVerified, RankOf(board_, id, &stop_).value_or(0));
       return;
     }
     if (run && run->status == "rejected") {

@@ -9,84 +9,29 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board/board_runs.h"
 #include "board/board_server.h"
+#include "board/made_runs.h"
 #include "platform/platform.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
-#include "sim/sim_process.h"
 
 namespace {
 
-using boardtest::BoardServer;
-using boardtest::Reply;
+using namespace boardtest;
 using nlohmann::json;
-
-PlayerKey FixedKey(char digit) {
-  std::array<std::uint8_t, kKeySeedSize> seed{};
-  seed.fill(static_cast<std::uint8_t>(digit));
-  PlayerKey key;
-  EXPECT_TRUE(PlayerKeyFromSeed(seed, key));
-  return key;
-}
-
-// A run of the simulator under `keyHex` (the key file's 64 hex digits, fixed
-// so the game is the same on every run of the test).
-std::string SimulatedRun(const std::string& keyHex, const std::string& script) {
-  simtest::Sandbox box;
-  box.Write("p.key", keyHex + "\n");
-  chmod((box.Path() / "p.key").c_str(), 0600);
-  box.Write("s.txt", script);
-  const auto run = box.Run({"--key", "p.key", "--seed", "11", "--input", "s.txt"});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return box.Read("replays/last.replay");
-}
-
-Replay Parsed(const std::string& text) {
-  Replay replay;
-  std::string error;
-  EXPECT_TRUE(ParseReplay(text, "r", replay, error)) << error;
-  return replay;
-}
-
-// The same replay signed by another key, its seed made that key's.
-std::string SignedBy(Replay replay, const PlayerKey& key) {
-  replay.header.key = key.publicKey;
-  replay.header.seed = DerivedSeed(key.publicKey, replay.header.nonce);
-  return SignedReplayText(replay.header, replay.script, key);
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
-}
-
-json Body(const Reply& reply) {
-  const json value = json::parse(reply.body, nullptr, false);
-  return value.is_object() ? value : json::object();
-}
-
-// Waits for the verifier's verdict on run `id`.
-json Verdict(const BoardServer& board, const std::string& id) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  json run;
-  while (std::chrono::steady_clock::now() < end) {
-    run = Body(board.Get("/api/v1/runs/" + id));
-    if (run.value("status", "") != "queued") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return run;
-}
-
-std::string NameBody(const PlayerKey& key, const std::string& name) {
-  const std::string hex = HexText(key.publicKey);
-  return json{{"name", name}, {"signature", HexText(Sign(key, "corvanet-board name\n" + hex + "\n" + name))}}.dump();
 }
 
 // The memory a re-play may use in the limits test.
@@ -136,6 +81,12 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
   Replay tooLong = replay;
   tooLong.header.frames = 5 * 60 * 60 * 60 + 1;
   tooLong.header.checkpoints.assign(static_cast<std::size_t>(tooLong.header.frames / 600), 0);
+  Replay longerKeys = replay;
+  longerKeys.script.runs.push_back({600, {}});
+  // The signed part with comment lines after the keys, signed again.
+  std::string padded = valid.substr(0, valid.rfind("# signature "));
+  for (int i = 0; i < 1000; ++i) padded += "# the store is mine\n";
+  padded += "\n\n# signature " + HexText(Sign(mine, padded + "\n\n")) + "\n";
   const int signatureLine = static_cast<int>(std::count(valid.begin(), valid.end(), '\n'));
   const std::string signatureAt = "replay:" + std::to_string(signatureLine) + ": bad signature";
   const std::string head = "POST /api/v1/runs HTTP/1.1\r\nHost: t\r\nConnection: close\r\n";
@@ -157,6 +108,9 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
        "replay:8: the run is longer than 1080000 frames"},
       {"an unsigned replay", ReplayText(Unsigned(replay.header), replay.script), 400,
        "replay:1: the board takes signed replays (formats 2 and 4) only"},
+      {"keys past the header's frames", SignedReplayText(longerKeys.header, longerKeys.script, mine), 400,
+       "replay:8: the keys run " + std::to_string(replay.header.frames + 600) + " frames, the header says"},
+      {"padded with comments and blank lines", padded, 400, "(comments, blank lines) are refused"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.abuse);
@@ -199,7 +153,7 @@ TEST_F(Board, AValidRunIsVerifiedAndListedWithTheComputedScoreAndEveryAbuseIsRef
               origin == "https://play.example")
         << read.headers;
   }
-  const std::string metrics = board.Get("/metrics").body;
+  const std::string metrics = board.GetMetrics().body;
   EXPECT_NE(metrics.find("corvanet_board_runs_verified_total 1\n"), std::string::npos) << metrics;
   EXPECT_NE(metrics.find("corvanet_board_queue_depth 0\n"), std::string::npos) << metrics;
   EXPECT_EQ(metrics.find("corvanet_board_runs_rejected_total{"), std::string::npos) << metrics;
@@ -219,7 +173,7 @@ TEST_F(Board, ARunSignedWithARaisedScoreIsRejectedByTheReplayAndNeverListed) {
             0u)
       << run.dump();
   EXPECT_EQ(Body(board.Get("/api/v1/board"))["runs"].size(), 0u);
-  EXPECT_NE(board.Get("/metrics").body.find("corvanet_board_runs_rejected_total{reason=\"score\"} 1\n"),
+  EXPECT_NE(board.GetMetrics().body.find("corvanet_board_runs_rejected_total{reason=\"score\"} 1\n"),
             std::string::npos);
 }
 
@@ -245,6 +199,13 @@ TEST_F(Board, NamesAreSignedCheckedAndUniqueByLookAndShownEscaped) {
       {"not NFC", otherPath, NameBody(other, "bo\u0301b"), 400, "normalization form C"},
       {"signed by another key", otherPath, NameBody(mine, "bob"), 400, "bad signature"},
       {"not JSON", otherPath, "{\"name\": \"bob\"", 400, "expected"},
+      {"no number", otherPath,
+       json{{"name", "bob"}, {"signature", HexText(Sign(other, "corvanet-board name\n" + HexText(other.publicKey) + "\nbob"))}}
+           .dump(),
+       400, "signed with a number"},
+      {"the number not the one signed", otherPath, Replace(NameBody(other, "bob", 7), "\"number\":7", "\"number\":8"), 400,
+       "bad signature"},
+      {"a number past 2^53", otherPath, NameBody(other, "bob", std::int64_t{1} << 53), 400, "the number is 1 to"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.abuse);
@@ -262,9 +223,14 @@ TEST_F(Board, NamesAreSignedCheckedAndUniqueByLookAndShownEscaped) {
   ASSERT_EQ(Verdict(board, id)["status"], "verified");
   EXPECT_EQ(Body(board.Get("/api/v1/runs/" + id))["name"], "alice");
   const std::string page = board.Get("/").body;
-  EXPECT_NE(page.find("<td>alice</td>"), std::string::npos) << page;
-  EXPECT_NE(page.find("href=\"/play/?replay=/api/v1/runs/" + id + "/replay\""), std::string::npos) << page;
+  const std::string player = "/players/" + HexText(mine.publicKey);
+  EXPECT_NE(page.find("<a href=\"" + player + "\">alice</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"/runs/" + id + "\">"), std::string::npos) << page;
   EXPECT_EQ(page.find("<script"), std::string::npos);
+  const std::string runPage = board.Get("/runs/" + id).body;
+  EXPECT_NE(runPage.find("href=\"/play/?replay=/api/v1/runs/" + id + "/replay\""), std::string::npos) << runPage;
+  EXPECT_NE(runPage.find("<a href=\"" + player + "\">alice</a>"), std::string::npos) << runPage;
+  EXPECT_EQ(runPage.find("<script"), std::string::npos);
 }
 
 // Past a limit a submission waits, told how long, and nothing is stored.
@@ -293,12 +259,13 @@ TEST(BoardLimits, ARateOrAFullQueueRefusesWithRetryAfterAndStoresNothing) {
   }
 }
 
-// The valid run with `runs` more runs of the script after it, signed again
-// by its key: a longer run than the header claims, refused by a full
-// re-play, unless a limit of the re-play's child stops it first.
+// The valid run with `runs` more runs of the script after it, its header's
+// frames and checkpoints made to fit and signed again by its key.
 std::string Lengthened(const Replay& replay, const std::vector<ScriptRun>& runs) {
   Replay longer = replay;
   longer.script.runs.insert(longer.script.runs.end(), runs.begin(), runs.end());
+  longer.header.frames = longer.script.Length();
+  longer.header.checkpoints.resize(static_cast<std::size_t>(longer.header.frames / kCheckpointFrames));
   return SignedReplayText(longer.header, longer.script, FixedKey(0x11));
 }
 
@@ -308,15 +275,6 @@ std::string Lengthened(const Replay& replay, const std::vector<ScriptRun>& runs)
 TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServerGoesOn) {
   const std::string valid = SimulatedRun(kPlayerKey, kScript);
   const Replay replay = Parsed(valid);
-  // A million frames more of games started and lost: seconds of CPU time to
-  // re-play, several times the limit below.
-  std::vector<ScriptRun> games;
-  for (int game = 0; game < 200; ++game) {
-    games.push_back({1, {kPadZ, false, false}});
-    games.push_back({10, {}});
-    games.push_back({1, {kPadZ, false, false}});
-    games.push_back({4988, {}});
-  }
   // Six million one-frame runs, 24 MB of text: reading and parsing them
   // takes about 280 MiB of address space, twice the limit below, which is
   // itself twice what the valid run takes (about 60 MiB, mostly libraries).
@@ -330,7 +288,7 @@ TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServe
     const char* code;
     std::string reason;
   } cases[] = {
-      {"CPU time", {"--verify-cpu", "1"}, Lengthened(replay, games), "cpu",
+      {"CPU time", {"--verify-cpu", "1"}, LongSimulatedRun(kPlayerKey), "cpu",
        "the re-play used more than 1 s of CPU time"},
       {"memory",
        {"--verify-memory", kVerifyMemoryMiB, "--max-frames", "7000000", "--body-limit", "33554432"},
@@ -349,7 +307,7 @@ TEST(BoardLimits, ARePlayPastItsCpuTimeOrMemoryIsRejectedWithTheLimitAndTheServe
     EXPECT_EQ(run["status"], "rejected") << run.dump();
     EXPECT_EQ(run["score"], nullptr);
     EXPECT_EQ(run.value("reason", ""), c.reason) << run.dump();
-    const std::string metrics = board.Get("/metrics").body;
+    const std::string metrics = board.GetMetrics().body;
     EXPECT_NE(metrics.find("corvanet_board_runs_rejected_total{reason=\"" + std::string(c.code) + "\"} 1\n"),
               std::string::npos)
         << metrics;
@@ -384,10 +342,91 @@ TEST(BoardCheck, TheChildReplaysWithinTheFrameCapAndGivesTheComputedVerdict) {
     }
     return out;
   };
+  // The start and the game's own frames, from the frame that began it to the one that ended it.
   EXPECT_EQ(check(std::to_string(replay.header.frames)),
             "verified " + std::to_string(replay.header.score) + " " + std::to_string(replay.header.frames) + " " +
-                HashText(replay.header.stateHash) + "\n");
+                HashText(replay.header.stateHash) + " 0 " +
+                std::to_string(replay.header.frames - replay.header.firstFrame) + "\n");
   EXPECT_EQ(check(std::to_string(replay.header.frames - 1)).rfind("rejected too-long ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two players, one game started at progress 0 and one at 4000 (down held as
+// Z was pressed on the title): each on its own start's board, both on the
+// board of all starts, with the start the re-play found; pages by cursor and
+// around a player; each board's tag answered 304 while it holds.
+TEST_F(Board, EachStartHasItsBoardAndAllStartsShareOneReadByCursorOrAroundAPlayer) {
+  const std::string other = "3333333333333333333333333333333333333333333333333333333333333333";
+  const std::string late = SimulatedRun(other, "11 -\n1 DZ\n6000 -\n");
+  const std::string otherKey = HexText(FixedKey(0x33).publicKey);
+  std::map<int, std::string> ids;  // by start
+  for (const auto& [start, text] : {std::pair{0, valid}, std::pair{4000, late}}) {
+    const Reply submitted = board.Send("POST", "/api/v1/runs", text);
+    ASSERT_EQ(submitted.status, 202) << submitted.body;
+    ids[start] = Body(submitted)["id"];
+    const json run = Verdict(board, ids[start]);
+    ASSERT_EQ(run["status"], "verified") << run.dump();
+    EXPECT_EQ(run["start"], start);
+    EXPECT_EQ(run["game_frames"], Parsed(text).header.frames - Parsed(text).header.firstFrame);
+  }
+  const auto listed = [&](const std::string& query) {
+    std::vector<std::string> rows;
+    const json page = Body(board.Get("/api/v1/board" + query));
+    for (const json& row : page["runs"]) rows.push_back(row["id"]);
+    return rows;
+  };
+  EXPECT_EQ(listed("?start=0"), std::vector<std::string>{ids[0]});
+  EXPECT_EQ(listed("?start=4000&period=week"), std::vector<std::string>{ids[4000]});
+  EXPECT_TRUE(listed("?start=1000").empty());
+  EXPECT_EQ(listed("").size(), 2u);
+  EXPECT_EQ(listed("?period=day").size(), 2u);
+
+  // A page of one, then the page after it: ranks go on, and the end says so.
+  const json first = Body(board.Get("/api/v1/board?limit=1"));
+  ASSERT_EQ(first["runs"].size(), 1u);
+  ASSERT_TRUE(first["next"].is_string()) << first.dump();
+  const json second = Body(board.Get("/api/v1/board?limit=1&after=" + first["next"].get<std::string>()));
+  ASSERT_EQ(second["runs"].size(), 1u) << second.dump();
+  EXPECT_EQ(second["runs"][0]["rank"], 2);
+  EXPECT_NE(second["runs"][0]["id"], first["runs"][0]["id"]);
+  EXPECT_TRUE(second["next"].is_null());
+  const json around = Body(board.Get("/api/v1/board?around=" + otherKey));
+  ASSERT_EQ(around["runs"].size(), 2u);
+  for (const json& row : around["runs"]) EXPECT_EQ(row["start"], row["player"] == otherKey ? 4000 : 0);
+  for (const char* bad : {"?start=500", "?period=year", "?after=1.2.3", "?around=zz", "?limit=0", "?start=0&start=0",
+                          "?after=1.0.0.00000000000000000000000000000000&around=" "3333"}) {
+    EXPECT_EQ(board.Get(std::string("/api/v1/board") + bad).status, 400) << bad;
+  }
+
+  // The player's page and the run's, as JSON and as HTML.
+  const json player = Body(board.Get("/api/v1/players/" + otherKey));
+  ASSERT_FALSE(player["boards"].empty()) << player.dump();
+  for (const json& place : player["boards"]) EXPECT_EQ(place["id"], ids[4000]);
+  ASSERT_EQ(player["runs"].size(), 1u);
+  EXPECT_EQ(player["runs"][0]["status"], "verified");
+  const std::string page = board.Get("/?start=4000").body;
+  EXPECT_NE(page.find("/runs/" + ids[4000]), std::string::npos) << page;
+  EXPECT_EQ(page.find("/runs/" + ids[0]), std::string::npos) << page;
+  EXPECT_NE(board.Get("/players/" + otherKey).body.find("/runs/" + ids[4000]), std::string::npos);
+  EXPECT_NE(board.Get("/runs/" + ids[4000]).body.find("<th>start</th><td>4000</td>"), std::string::npos);
+
+  // The tag: the same board, the same tag and 304; another board, another tag.
+  const Reply tagged = board.Get("/api/v1/board?start=0");
+  const std::size_t at = tagged.headers.find("ETag: ");
+  ASSERT_NE(at, std::string::npos) << tagged.headers;
+  const std::string tag = tagged.headers.substr(at + 6, tagged.headers.find("\r\n", at) - at - 6);
+  EXPECT_NE(tagged.headers.find("Cache-Control: public, max-age="), std::string::npos);
+  const Reply again = board.Raw("GET /api/v1/board?start=0 HTTP/1.1\r\nHost: t\r\nIf-None-Match: " + tag +
+                                "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(again.status, 304);
+  EXPECT_TRUE(again.body.empty());
+  EXPECT_EQ(board.Get("/api/v1/board?start=4000").headers.find("ETag: " + tag), std::string::npos);
+  const Reply page304 = board.Raw("GET /?start=0 HTTP/1.1\r\nHost: t\r\nIf-None-Match: " + tag +
+                                  "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(page304.status, 200) << "the page and the JSON are two answers with two tags";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace boardtest {
@@ -100,8 +101,10 @@ void BoardServer::Start(const std::string& url, const std::vector<std::string>& 
   // A port taken between choosing and binding makes the server exit: try another.
   for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
     const int port = FreePort();
+    metricsPort_ = FreePort();
     std::vector<std::string> args = {CORVANET_BOARD_PATH, "serve", "--db", url,
-                                     "--listen", "127.0.0.1:" + std::to_string(port)};
+                                     "--listen", "127.0.0.1:" + std::to_string(port),
+                                     "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort_)};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -113,7 +116,9 @@ void BoardServer::Start(const std::string& url, const std::vector<std::string>& 
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
-      if (Exchange(port, "GET /healthz HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n").status == 200) {
+      // Any answer: a board on a store that cannot take runs says 503, and serves.
+      const int health = Exchange(port, "GET /healthz HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n").status;
+      if (health == 200 || health == 503) {
         port_ = port;
         break;
       }
@@ -142,15 +147,40 @@ BoardServer::~BoardServer() {
   if (!database_.empty()) RunClient({"dropdb", "--if-exists", database_});
 }
 
+void BoardServer::Kill() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+}
+
 Reply BoardServer::Raw(const std::string& raw) const { return Exchange(port_, raw); }
 
 Reply BoardServer::Get(const std::string& target) const {
   return Raw("GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
 }
 
+Reply BoardServer::GetMetrics(const std::string& target) const {
+  return Exchange(metricsPort_, "GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+}
+
 Reply BoardServer::Send(const std::string& method, const std::string& target, const std::string& body) const {
   return Raw(method + " " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\nContent-Length: " +
              std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+Reply BoardServer::Judged(const std::string& id) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  Reply run;
+  while (std::chrono::steady_clock::now() < end) {
+    run = Get("/api/v1/runs/" + id);
+    const nlohmann::json record = nlohmann::json::parse(run.body, nullptr, false);
+    if (!record.is_object() || record.value("status", "") != "queued") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return run;
 }
 
 }  // namespace boardtest

@@ -30,12 +30,21 @@ class BoardServer {
   BoardServer& operator=(const BoardServer&) = delete;
 
   bool Running() const { return port_ != 0; }
+  // Ends the server at once with SIGKILL, as a crash or a power cut would.
+  void Kill();
   // "http://127.0.0.1:PORT", for clients of its own.
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   // Sends `raw` as it is and reads the answer until the server closes.
   Reply Raw(const std::string& raw) const;
   Reply Get(const std::string& target) const;
+  // GET `target` from the server's own --metrics-listen address.
+  Reply GetMetrics(const std::string& target = "/metrics") const;
   Reply Send(const std::string& method, const std::string& target, const std::string& body) const;
+  // Run `id`'s record (GET /api/v1/runs/ID) once the verifiers have judged
+  // it, or as it stands after two minutes of waiting.
+  Reply Judged(const std::string& id) const;
 
  private:
   void Start(const std::string& url, const std::vector<std::string>& extraArgs);
@@ -44,6 +53,7 @@ class BoardServer {
   std::string database_;  // PostgreSQL: the scratch database, dropped with the server
   pid_t pid_ = -1;
   int port_ = 0;
+  int metricsPort_ = 0;
 };
 
 // Runs a program found on PATH (a PostgreSQL client) to its end; true when it succeeded.

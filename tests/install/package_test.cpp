@@ -6,7 +6,11 @@
 // likewise: the server, its manual page, systemd units that run what it
 // installs, the proxy example, and maintainer scripts that keep the board's
 // data until a purge.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,10 +18,12 @@
 #include <sstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "install/installed_run.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace install {
 namespace {
@@ -196,8 +202,28 @@ TEST(BoardPackage, HoldsTheServerItsManualUnitsAndExample) {
       "./usr/share/doc/corvanet-board/changelog.Debian.gz",
       "./usr/share/doc/corvanet-board/examples/nginx-corvanet-board.conf",
       "./usr/share/lintian/overrides/corvanet-board",
+      "./usr/share/corvanet-board/web/index.html",
+      "./usr/share/corvanet-board/web/board.js",
+      "./usr/share/corvanet-board/web/keys.js",
+      "./usr/share/corvanet-board/web/title.png",
+      "./usr/share/corvanet-board/web/corvanet.js",
+      "./usr/share/corvanet-board/web/corvanet.wasm",
   };
-  EXPECT_EQ(FilesInPackage(CORVANET_BOARD_PACKAGE), expected);
+  // The page's sounds: every effect and tune recording the page fetches.
+  std::set<std::string> files = FilesInPackage(CORVANET_BOARD_PACKAGE);
+  int sounds = 0;
+  for (auto at = files.begin(); at != files.end();) {
+    const bool sound = at->starts_with("./usr/share/corvanet-board/web/data/") &&
+                       (at->ends_with(".ogg") || at->ends_with(".wav"));
+    sounds += sound ? 1 : 0;
+    at = sound ? files.erase(at) : std::next(at);
+  }
+  EXPECT_EQ(sounds, static_cast<int>(std::count_if(fs::directory_iterator(CORVANET_SOURCE_DIR "/data"), fs::directory_iterator(),
+                                                   [](const fs::directory_entry& entry) {
+                                                     const std::string name = entry.path().extension().string();
+                                                     return name == ".ogg" || name == ".wav";
+                                                   })));
+  EXPECT_EQ(files, expected);
   // Nothing of the board in the game's package, nor in the game's install.
   for (const std::string& file : FilesInPackage(CORVANET_PACKAGE)) {
     EXPECT_EQ(file.find("corvanet-board"), std::string::npos) << file;
@@ -242,6 +268,70 @@ TEST(BoardPackage, UnitsRunWhatThePackageInstalls) {
   EXPECT_EQ(UnitValues(serve, "StateDirectory"), std::vector<std::string>{"corvanet-board"});
   EXPECT_EQ(UnitValues(serve, "WorkingDirectory"), std::vector<std::string>{"/var/lib/corvanet-board"});
   EXPECT_NE(UnitValues(serve, "ExecStart")[0].find("sqlite:/var/lib/corvanet-board/"), std::string::npos);
+}
+
+// A port the system has just handed out, free again once closed.
+int FreePort() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  const bool bound = bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+  close(socket);
+  return bound ? ntohs(address.sin_port) : 0;
+}
+
+// The service's own command line, its paths taken into the unpacked
+// package, serves the page it carries: /play/ and every file the page loads,
+// a run's "watch" address among them.
+TEST(BoardPackage, TheServiceServesThePageItCarries) {
+  const std::string unit = ReadText(kBoardRoot + "/lib/systemd/system/corvanet-board.service");
+  std::istringstream words(UnitValues(unit, "ExecStart").at(0));
+  testsupport::TempDir state;
+  const int port = FreePort();
+  std::vector<std::string> argv;
+  for (std::string word; words >> word;) {
+    if (word.starts_with("sqlite:/var/lib/corvanet-board/")) {
+      word = "sqlite:" + state.File("board.db");
+    } else if (word.starts_with("/usr/")) {
+      word = kBoardRoot + word;
+    } else if (word == "127.0.0.1:8019") {
+      word = "127.0.0.1:" + std::to_string(port);
+    }
+    argv.push_back(word);
+  }
+  ASSERT_NE(std::find(argv.begin(), argv.end(), "--web"), argv.end()) << "the service serves no page";
+  testsupport::Child board = testsupport::Start(argv);
+  ASSERT_TRUE(board.Started());
+  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+  std::string health;
+  for (int i = 0; i < 400 && health != "ok\n"; ++i) {
+    if (Tool({"curl", "-s", base + "healthz"}, health) != 0) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(health, "ok\n") << "the service's command line did not start a board";
+  const auto fetch = [&](const std::string& path) {
+    std::string answer;
+    EXPECT_EQ(Tool({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{content_type}", base + path.substr(1)}, answer), 0);
+    return answer;
+  };
+  const struct {
+    const char* path;
+    const char* answer;
+  } cases[] = {
+      {"/play/", "200 text/html; charset=utf-8"},
+      {"/play/?replay=/api/v1/runs/0123456789abcdef0123456789abcdef/replay", "200 text/html; charset=utf-8"},
+      {"/play/board.js", "200 text/javascript"},
+      {"/play/keys.js", "200 text/javascript"},
+      {"/play/corvanet.js", "200 text/javascript"},
+      {"/play/corvanet.wasm", "200 application/wasm"},
+      {"/play/title.png", "200 image/png"},
+      {"/play/data/quil_town008.ogg", "200 audio/ogg"},
+      {"/play", "301 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fetch(c.path), c.answer) << c.path;
+  board.Terminate(10s);
 }
 
 // The work unit's settings come as a conffile, so dpkg keeps an

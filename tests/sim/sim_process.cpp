@@ -34,12 +34,17 @@ std::set<std::string> Sandbox::Listing() const {
 }
 
 Outcome Sandbox::Run(const std::vector<std::string>& args, const std::string& input) const {
+  return RunAs({CORVANET_SIM_PATH}, args, input);
+}
+
+Outcome Sandbox::RunAs(const std::vector<std::string>& simulator, const std::vector<std::string>& args,
+                       const std::string& input) const {
   const std::filesystem::path in = root_.path() / "stdin";
   const std::filesystem::path out = root_.path() / "stdout";
   const std::filesystem::path err = root_.path() / "stderr";
   std::ofstream(in, std::ios::binary) << input;
 
-  std::vector<std::string> argv = {CORVANET_SIM_PATH};
+  std::vector<std::string> argv = simulator;
   argv.insert(argv.end(), args.begin(), args.end());
   testsupport::Child child = testsupport::Start(
       argv, {.folder = work_, .input = in.string(), .output = out.string(), .errors = err.string()});

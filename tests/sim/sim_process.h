@@ -35,6 +35,10 @@ class Sandbox {
 
   // Runs the simulator with these arguments, `input` on its standard input.
   Outcome Run(const std::vector<std::string>& args, const std::string& input = "") const;
+  // The same with another simulator's command: another machine's build, run
+  // by its emulator ({"qemu-aarch64", "-L", ROOT, PROGRAM}).
+  Outcome RunAs(const std::vector<std::string>& simulator, const std::vector<std::string>& args,
+                const std::string& input = "") const;
 
  private:
   testsupport::TempDir root_;

@@ -6,7 +6,7 @@
 // game-over screen and score.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, startBoard, sleep } from './browser.mjs';
+import { launchBrowser, openPage, keepShot, startBoard, sleep, until, loseAGame, gameState as state, kGameOver } from './browser.mjs';
 
 let board;
 let chromium;
@@ -21,18 +21,9 @@ after(async () => {
   await board?.close();
 });
 
-const kGameOver = 2;
-const state = (page) => page.evaluate(() => JSON.parse(corvanet.stateText()));
 const keptReplay = (page, name) => page.evaluate((path) => (
   corvanet.FS.analyzePath(path).exists ? corvanet.FS.readFile(path, { encoding: 'utf8' }) : null), `/save/replays/${name}`);
 
-async function until(page, check, what, tries = 1200) {
-  for (let i = 0; i < tries; ++i) {
-    if (await check()) return;
-    await sleep(50);
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
 
 test('a game played on the page is signed, verified by the board, listed, kept and watched again', async () => {
   const { page, errors } = await openPage(chromium.browser, `${board.base}play/`,
@@ -49,28 +40,7 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   assert.equal(await page.$eval('#name-form', (form) => form.hidden), true);
 
   // A game: Z on the title, then Z tapped until the last life goes.
-  await page.click('#screen');
-  await page.keyboard.down('KeyZ');
-  await sleep(150);
-  await page.keyboard.up('KeyZ');
-  await until(page, async () => (await state(page)).scene === 1, 'the game to start');
-  // Z tapped while lives are left to spare; on the last life no key at all,
-  // so no tap can leave the game-over screen and begin another game.
-  for (let i = 0; i < 2000; ++i) {
-    const now = await state(page);
-    if (now.scene !== 1 || now.lives <= 0) break;
-    await page.keyboard.down('KeyZ');
-    await sleep(60);
-    await page.keyboard.up('KeyZ');
-    await sleep(60);
-  }
-  let final = null;
-  await until(page, async () => {
-    const now = await state(page);
-    if (now.scene === kGameOver) final = now;
-    return final !== null;
-  }, 'the game to be lost');
-  assert.ok(final, 'the game was lost');
+  const final = await loseAGame(page);
 
   // Sent and re-played by the board: the same score, under the name given.
   await page.waitForFunction('corvanet.corvanetLastRun !== undefined', { timeout: 120000 });
@@ -79,6 +49,13 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   assert.equal(run.score, final.score);
   assert.equal(run.name, 'Page Player');
   const rows = await page.$$eval('#board-rows tr', (trs) => trs.map((tr) => tr.textContent));
+  await keepShot(page, 'verified');
+  // "You": the run's rank on its board (the only run there), its page linked.
+  await page.waitForFunction('corvanet.corvanetRunReport !== undefined', { timeout: 10000 });
+  assert.equal(await page.evaluate('corvanet.corvanetRunReport'),
+               `Run verified: ${final.score} points, rank 1 on the board of every start. The run\u2019s page`);
+  assert.equal(await page.$eval('#run-status a', (a) => a.getAttribute('href')), `/runs/${run.id}`);
+  assert.equal(await page.$eval('#board-rows tr.you', (tr) => tr.cells[1].textContent), 'Page Player');
   assert.ok(rows.some((row) => row.includes('Page Player') && row.includes(String(final.score))), rows.join('\n'));
 
   // What the board keeps is exactly the file the page signed and kept.
@@ -96,14 +73,30 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   await page.click('#download-last');
   assert.equal(await page.$eval('#download-last', (link) => fetch(link.href).then((r) => r.text())), onBoard);
   assert.equal(await page.$eval('#name-form', (form) => form.hidden), true, 'the name is asked once');
+  // The name can be changed, and the board lists the run under the new one.
+  await page.click('#name-change');
+  assert.equal(await page.$eval('#name-form', (form) => form.hidden), false);
+  await page.$eval('#name', (input) => { input.value = ''; });
+  await page.type('#name', 'Page Renamed');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('name-status').textContent.startsWith('On the board as Page Renamed.'),
+                             { timeout: 10000 });
+  await page.waitForFunction(() => [...document.querySelectorAll('#board-rows tr')].some((tr) => tr.textContent.includes('Page Renamed')),
+                             { timeout: 10000 });
   await page.close();
 
   // Watched from the board, Tab held for speed: the same game over, the same score.
   const watched = await openPage(chromium.browser, `${board.base}play/?replay=/api/v1/runs/${run.id}/replay`,
                                  'window.corvanet && corvanet.framesRun() > 0');
   await watched.page.click('#screen');
+  // Whose run it is, its score and how far it has come, beside the canvas.
+  await watched.page.waitForFunction(() => document.getElementById('watching-who').textContent === 'Watching Page Renamed\u2019s run',
+                                     { timeout: 10000 });
+  await watched.page.waitForFunction(() => /^score \d+, \d+% played$/.test(document.getElementById('watching-how').textContent),
+                                     { timeout: 10000 });
+  await keepShot(watched.page, 'watching');
   // X pauses the watching and X again goes on.
-  await until(watched.page, async () => (await state(watched.page)).scene === 1, 'the watched game to start');
+  await until(async () => (await state(watched.page)).scene === 1, 'the watched game to start');
   await watched.page.keyboard.press('KeyX');
   await sleep(200);
   const pausedAt = await watched.page.evaluate('corvanet.framesRun()');
@@ -112,14 +105,23 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   await watched.page.keyboard.press('KeyX');
   await watched.page.waitForFunction((at) => corvanet.framesRun() > at, { timeout: 5000 }, pausedAt);
   await watched.page.keyboard.down('Tab');
-  await until(watched.page, async () => (await state(watched.page)).scene === kGameOver, 'the watched game to end');
+  await until(async () => (await state(watched.page)).scene === kGameOver, 'the watched game to end');
   await watched.page.keyboard.up('Tab');
   const end = await state(watched.page);
   assert.equal(end.score, final.score);
+  // At its end: the score it ended with, and play or watch again.
+  await watched.page.waitForFunction('corvanet.corvanetWatchEnded === true', { timeout: 5000 });
+  assert.equal(await watched.page.$eval('#watching-how', (p) => p.textContent), `score ${final.score}. The run has ended.`);
+  assert.equal(await watched.page.$eval('#watch-end', (p) => p.hidden ? '' : p.innerText), 'Play (Z) or watch it again.');
+  await keepShot(watched.page, 'watch-ended');
   // Escape stops it, as on the desktop.
   await watched.page.keyboard.press('Escape');
   await watched.page.waitForFunction('corvanet.corvanetStopped === true', { timeout: 5000 });
   assert.deepEqual(watched.errors, []);
+  // Z then leads to a game of one's own.
+  await Promise.all([watched.page.waitForNavigation(), watched.page.keyboard.press('KeyZ')]);
+  assert.equal(new URL(watched.page.url()).search, '');
+  assert.equal(new URL(watched.page.url()).pathname, '/play/');
   await watched.page.close();
 
   // The same file changed after signing (a better score claimed) is refused

@@ -187,7 +187,8 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A real score board (corvanet-board, built with the board) on SQLite in a
 // scratch folder, serving the built page at /play/ on a free port of
-// localhost. Resolves once it answers; `close` stops it and removes the folder.
+// localhost. Resolves once it answers; `stop` ends it and `start` brings it
+// back on the same port and store; `close` stops it and removes the folder.
 export async function startBoard(web = webDir) {
   const program = process.env.CORVANET_BOARD ?? join(nativeDir, 'corvanet-board');
   const dir = mkdtempSync(join(tmpdir(), 'corvanet-board-'));
@@ -198,24 +199,83 @@ export async function startBoard(web = webDir) {
       probe.close(() => resolve(free));
     });
   });
-  const board = spawn(program, ['serve', '--db', `sqlite:${join(dir, 'board.db')}`, '--listen', `127.0.0.1:${port}`,
-                                '--web', web], { stdio: ['ignore', 'inherit', 'inherit'] });
   const base = `http://127.0.0.1:${port}/`;
-  for (let i = 0; ; ++i) {
-    if (board.exitCode !== null) throw new Error(`the board stopped at start (${board.exitCode})`);
-    try {
-      if ((await fetch(`${base}healthz`)).ok) break;
-    } catch (e) {
-      if (i > 200) throw e;
+  let board = null;
+  const start = async () => {
+    board = spawn(program, ['serve', '--db', `sqlite:${join(dir, 'board.db')}`, '--listen', `127.0.0.1:${port}`,
+                            '--web', web], { stdio: ['ignore', 'inherit', 'inherit'] });
+    for (let i = 0; ; ++i) {
+      if (board.exitCode !== null) throw new Error(`the board stopped at start (${board.exitCode})`);
+      try {
+        if ((await fetch(`${base}healthz`)).ok) break;
+      } catch (e) {
+        if (i > 200) throw e;
+      }
+      await sleep(50);
     }
-    await sleep(50);
-  }
+  };
+  const stop = async () => {
+    if (board === null) return;
+    board.kill('SIGTERM');
+    if (board.exitCode === null) await new Promise((resolve) => board.once('exit', resolve));
+    board = null;
+  };
+  await start();
   return {
     base,
+    start,
+    stop,
     close: async () => {
-      board.kill('SIGTERM');
-      if (board.exitCode === null) await new Promise((resolve) => board.once('exit', resolve));
+      await stop();
       rmSync(dir, { recursive: true, force: true });
     },
   };
+}
+
+export const kTitle = 0;
+export const kPlay = 1;
+export const kGameOver = 2;
+
+// The game's state as the page's scripted dump shows it.
+export const gameState = (page) => page.evaluate(() => JSON.parse(corvanet.stateText()));
+
+// Waits until `check` holds, up to a minute; fails naming `what`.
+export async function until(check, what, tries = 1200) {
+  for (let i = 0; i < tries; ++i) {
+    if (await check()) return;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// A game played with real keys from the title to its loss: Z starts it,
+// then Z tapped while lives are left to spare; on the last life no key at
+// all, so that no tap leaves the game-over screen for another game.
+// Resolves to the state on the game-over screen.
+export async function loseAGame(page) {
+  await page.click('#screen');
+  await page.keyboard.down('KeyZ');
+  await sleep(150);
+  await page.keyboard.up('KeyZ');
+  await until(async () => (await gameState(page)).scene === kPlay, 'the game to start');
+  for (let i = 0; i < 2000; ++i) {
+    const now = await gameState(page);
+    if (now.scene !== kPlay || now.lives <= 0) break;
+    await page.keyboard.down('KeyZ');
+    await sleep(60);
+    await page.keyboard.up('KeyZ');
+    await sleep(60);
+  }
+  let final = null;
+  await until(async () => {
+    const now = await gameState(page);
+    if (now.scene === kGameOver) final = now;
+    return final !== null;
+  }, 'the game to be lost');
+  return final;
+}
+
+// A screenshot kept for a person to look at, when CORVANET_SHOTS names a folder.
+export async function keepShot(page, name) {
+  if (process.env.CORVANET_SHOTS) await page.screenshot({ path: join(process.env.CORVANET_SHOTS, `${name}.png`) });
 }

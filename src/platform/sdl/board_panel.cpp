@@ -1,6 +1,7 @@
 // The board's news over the game-over screen: a small panel low in the
 // middle, where the game draws nothing then, with a sign for what happened
-// and the rank in plain segment digits, so that it needs no picture of its own.
+// and the rank after a "#" in plain segment digits, so that it needs no
+// picture of its own.
 #include "platform/board_panel.h"
 
 #include "platform/sdl/sdl_internal.h"
@@ -8,7 +9,7 @@
 namespace sdl_backend {
 namespace {
 
-constexpr int kPanelWidth = 200;
+constexpr int kPanelWidth = 220;
 constexpr int kPanelHeight = 44;
 constexpr int kPanelX = (kScreenWidth - kPanelWidth) / 2;
 constexpr int kPanelY = 404;
@@ -51,6 +52,14 @@ void Digit(SDL_Renderer* renderer, int digit, int x, int y) {
   if (bits & 0x10) Fill(renderer, x, y + half, kStroke, half);
   if (bits & 0x20) Fill(renderer, x, y, kStroke, half + 1);
   if (bits & 0x40) Fill(renderer, x, y + half - 1, kDigitWidth, kStroke);
+}
+
+// "#", the rank's label, as wide and tall as a digit.
+void RankLabel(SDL_Renderer* renderer, int x, int y) {
+  Fill(renderer, x + 3, y + 3, kStroke, kDigitHeight - 6);
+  Fill(renderer, x + kDigitWidth - 6, y + 3, kStroke, kDigitHeight - 6);
+  Fill(renderer, x, y + 8, kDigitWidth, kStroke);
+  Fill(renderer, x, y + kDigitHeight - 11, kDigitWidth, kStroke);
 }
 
 void Sign(SDL_Renderer* renderer, BoardPanel panel, int x, int y) {
@@ -106,6 +115,8 @@ void DrawBoardPanel() {
   SDL_SetRenderDrawColor(renderer, 240, 240, 240, SDL_ALPHA_OPAQUE);
   const int digitY = kPanelY + (kPanelHeight - kDigitHeight) / 2;
   int x = kPanelX + 10 + kSign + 16;
+  RankLabel(renderer, x, digitY);
+  x += kDigitPitch;
   while (count > 0) {
     Digit(renderer, digits[--count], x, digitY);
     x += kDigitPitch;

@@ -23,29 +23,36 @@ SDL_Surface* windowImage = nullptr;
 // area, the game draws there directly, and the present no longer copies the
 // whole back buffer across every frame (a fifth of a millisecond, about a
 // third of a frame's drawing in play). Any other renderer, or a window of
-// another size, draws into the back buffer and has it scaled across.
-bool CanDrawToWindow(SDL_Renderer* renderer) {
+// another size (scaled, resized, full screen), draws into the back buffer and
+// has it scaled across.
+//
+// The window's own size decides, never the renderer's output size: while the
+// back buffer is the target, the software renderer reports the target's
+// 640 x 480 as its output, so a 1280 x 960 window would be taken for an
+// unscaled one every other frame and get a frame drawn unscaled in its corner.
+bool CanDrawToWindow() {
   if (!windowAllowed || !RendersInSoftware()) return false;
   int width = 0;
   int height = 0;
-  return SDL_GetRendererOutputSize(renderer, &width, &height) == 0 && width == kScreenWidth &&
-         height == kScreenHeight;
+  SDL_GetWindowSizeInPixels(Window(), &width, &height);
+  return width == kScreenWidth && height == kScreenHeight;
 }
 
 // Points drawing at the window or the back buffer, whichever suits the
 // window as it is now. The game draws every pixel of every frame, so a frame
 // never shows what the other target held.
 void ChooseTarget(SDL_Renderer* renderer) {
-  drawingToWindow = CanDrawToWindow(renderer);
-  SDL_Texture* target = drawingToWindow ? nullptr : BackBuffer();
-  if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);
   // The image the software renderer draws into is the window's surface (SDL
   // asks for it the same way), valid until the window changes size, which
-  // only the messages between frames can tell.
-  windowImage = drawingToWindow ? SDL_GetWindowSurface(Window()) : nullptr;
+  // only the messages between frames can tell. One that is not yet the
+  // window's new size sends this frame through the back buffer.
+  windowImage = CanDrawToWindow() ? SDL_GetWindowSurface(Window()) : nullptr;
   if (windowImage != nullptr && (windowImage->w != kScreenWidth || windowImage->h != kScreenHeight)) {
     windowImage = nullptr;
   }
+  drawingToWindow = windowImage != nullptr;
+  SDL_Texture* target = drawingToWindow ? nullptr : BackBuffer();
+  if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);
   if (windowImage != nullptr) SDL_SetClipRect(windowImage, nullptr);
 }
 

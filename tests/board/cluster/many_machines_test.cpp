@@ -169,13 +169,14 @@ TEST(ManyMachines, EveryRunIsVerifiedOnceAndAKilledWorkersRunIsRedoneAfterItsLea
       EXPECT_EQ(run.value("status", ""), "verified") << run.dump();
       EXPECT_EQ(run.value("score", -1), replay.header.score);
     }
-    // Every player once on the board, read page by page.
+    // Every player once on the board, read page by page, each page after the last.
     std::size_t listed = 0;
-    for (std::size_t offset = 0;; offset += 100) {
-      const std::size_t page =
-          Body(second.Get("/api/v1/board?offset=" + std::to_string(offset) + "&limit=100"))["runs"].size();
-      listed += page;
-      if (page < 100) break;
+    std::string after;
+    for (int pages = 0; pages < 10; ++pages) {
+      const json page = Body(second.Get("/api/v1/board?limit=100" + after));
+      for (const json& row : page.value("runs", json::array())) EXPECT_EQ(row.value("rank", std::size_t{0}), ++listed);
+      if (!page.contains("next") || !page["next"].is_string()) break;
+      after = "&after=" + page["next"].get<std::string>();
     }
     EXPECT_EQ(listed, ids.size());
     // Re-played to the end exactly once each, by the three; the victim finished none.

@@ -30,12 +30,13 @@ using boardtest::BoardServer;
 using json = nlohmann::json;
 
 // The sign of the board's panel on the game-over screen, and its colours.
-constexpr Box kSign{230, 412, 28, 28};
+constexpr Box kSign{220, 412, 28, 28};
 constexpr Rgb kVerified{110, 230, 120};
 constexpr Rgb kRefused{255, 96, 96};
 constexpr Rgb kKept{255, 200, 80};
-// Where the rank's first digit is drawn.
-constexpr Box kRank{274, 413, 14, 26};
+// Where the rank's label "#" and its first digit are drawn.
+constexpr Box kRankLabel{264, 413, 14, 26};
+constexpr Box kRank{283, 413, 14, 26};
 
 bool SignShows(const Image& screen, const Rgb& colour) { return ShareOf(screen, kSign, colour, 4) > 0.04; }
 
@@ -140,6 +141,10 @@ TEST_F(GameWithBoard, ALostGameIsVerifiedOnTheBoardWithItsScoreAndTheScreenSaysS
   // The only run on the board: rank 1, a lone upright stroke on the right.
   EXPECT_GT(ShareOf(screen, {kRank.x + 11, kRank.y + 2, 3, 22}, {240, 240, 240}, 4), 0.9);
   EXPECT_LT(ShareOf(screen, {kRank.x, kRank.y + 2, 3, 22}, {240, 240, 240}, 4), 0.1);
+  // Labelled: a "#" before it, its two upright strokes lit and the gap between them not.
+  EXPECT_GT(ShareOf(screen, {kRankLabel.x + 3, kRankLabel.y + 3, 3, 20}, {240, 240, 240}, 4), 0.9);
+  EXPECT_GT(ShareOf(screen, {kRankLabel.x + 8, kRankLabel.y + 3, 3, 20}, {240, 240, 240}, 4), 0.9);
+  EXPECT_LT(ShareOf(screen, {kRankLabel.x + 6, kRankLabel.y + 3, 2, 4}, {240, 240, 240}, 4), 0.1);
 
   // The run the board holds is the game's own replay, the score the game's.
   const std::string text = Slurp(Replays() / "last.replay");

@@ -1,0 +1,80 @@
+// The board's rules, apart from any store: which boards a verified run
+// belongs to (its start and all starts; all time, its month, week and day in
+// UTC), which of a player's runs is their best on a board, the cursor a page
+// of a board continues from, and the digest that finds a run's copies. Both
+// stores call these, so the two cannot drift apart.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "replay/input_script.h"
+
+// The starting progresses the game offers, one board each.
+inline constexpr int kStarts[] = {0, 1000, 2000, 3000, 4000};
+// The start code of the board of all starts.
+inline constexpr int kAllStarts = -1;
+
+enum class Period : int { kAll = 0, kMonth = 1, kWeek = 2, kDay = 3 };
+inline constexpr Period kPeriods[] = {Period::kAll, Period::kMonth, Period::kWeek, Period::kDay};
+
+// One board: a start (or kAllStarts), a period and which one of that period
+// (0 for all time; else the UTC month, Monday-to-Sunday week or day number).
+struct BoardId {
+  int start = kAllStarts;
+  Period period = Period::kAll;
+  std::int64_t periodKey = 0;
+  bool operator==(const BoardId&) const = default;
+};
+
+// "all", "month", "week", "day" and back; false for anything else.
+const char* PeriodName(Period period);
+bool ParsePeriod(std::string_view text, Period& period);
+
+// Which month, week or day `unixSeconds` falls in (0 for all time).
+std::int64_t PeriodKey(Period period, std::int64_t unixSeconds);
+
+// The board of `start` and `period` that is current at `now`.
+BoardId CurrentBoard(int start, Period period, std::int64_t now);
+
+// The start board a game started at `progress` is listed on: progress
+// rounded down to a thousand, within the starts the game offers.
+int StartBoardOf(int progress);
+
+// Every board a run belongs to: its start's (when known) and all starts',
+// each for all time and for the month, week and day it was submitted in.
+std::vector<BoardId> BoardsOf(std::optional<int> start, std::int64_t submitted);
+
+// A run's place in a ranking: a higher score first, then the earlier verdict,
+// then the smaller id, so that no two runs tie. A player's best on a board is
+// their first run in this order, whichever order the runs were verified in.
+struct RankKey {
+  int score = 0;
+  std::int64_t verified = 0;
+  std::string id;
+};
+bool RanksBefore(const RankKey& a, const RankKey& b);
+
+// The ranking update for one run on one board, as SQL both stores prepare
+// with `?` parameters: start, period, period key, player key, run id, minus
+// the score,
+// verified, game frames, the run's start (or null). The player's row is put in
+// when they have none, and replaced only by a run that ranks before it.
+extern const char* const kRankingUpsert;
+
+// Where a page of a board continues: after the row of this rank and key.
+// The rank rides in the cursor, so a deep page counts no rows before it.
+struct BoardCursor {
+  std::int64_t rank = 0;
+  RankKey key;
+};
+std::string CursorText(const BoardCursor& cursor);
+// Strictly "RANK.SCORE.VERIFIED.ID" (plain decimals, 32 hex digits).
+bool ParseCursor(std::string_view text, BoardCursor& cursor);
+
+// The keys alone, whatever the header or the signature: another player's run
+// signed again under a new key has the same digest.
+std::string InputsDigest(const InputScript& script);

@@ -1,0 +1,143 @@
+#include "board/schema.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr Migration kMigrations[] = {
+    {R"sql(
+CREATE TABLE runs (
+  id TEXT PRIMARY KEY,
+  player_key TEXT NOT NULL,
+  seed INTEGER NOT NULL,
+  inputs_hash TEXT NOT NULL,
+  frames INTEGER NOT NULL,
+  replay BLOB NOT NULL,
+  status TEXT NOT NULL CHECK (status IN ('queued', 'verified', 'rejected')),
+  score INTEGER,
+  state_hash TEXT,
+  reason_code TEXT,
+  reason TEXT,
+  verify_seconds REAL,
+  submitted INTEGER NOT NULL,
+  verified INTEGER,
+  lease_until INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX runs_inputs ON runs (inputs_hash) WHERE status <> 'rejected';
+CREATE UNIQUE INDEX runs_seed_state ON runs (seed, state_hash) WHERE status = 'verified';
+CREATE INDEX runs_queue ON runs (status, submitted);
+CREATE INDEX runs_board ON runs (status, player_key, score);
+CREATE TABLE players (
+  key TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  skeleton TEXT NOT NULL UNIQUE
+);
+)sql",
+     R"sql(
+CREATE TABLE runs (
+  id TEXT PRIMARY KEY,
+  player_key TEXT NOT NULL,
+  seed BIGINT NOT NULL,
+  inputs_hash TEXT NOT NULL,
+  frames BIGINT NOT NULL,
+  replay BYTEA NOT NULL,
+  status TEXT NOT NULL CHECK (status IN ('queued', 'verified', 'rejected')),
+  score INTEGER,
+  state_hash TEXT,
+  reason_code TEXT,
+  reason TEXT,
+  verify_seconds DOUBLE PRECISION,
+  submitted BIGINT NOT NULL,
+  verified BIGINT,
+  lease_until BIGINT NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX runs_inputs ON runs (inputs_hash) WHERE status <> 'rejected';
+CREATE UNIQUE INDEX runs_seed_state ON runs (seed, state_hash) WHERE status = 'verified';
+CREATE INDEX runs_queue ON runs (submitted, id) WHERE status = 'queued';
+CREATE INDEX runs_board ON runs (status, player_key, score);
+CREATE TABLE players (
+  key TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  skeleton TEXT NOT NULL UNIQUE
+);
+)sql"},
+    // The board read every verified run on each request; an index holding
+    // all it read spared it the rows, replays and all.
+    {R"sql(
+DROP INDEX runs_board;
+CREATE INDEX runs_board ON runs (status, player_key, score DESC, verified, id, frames);
+)sql",
+     R"sql(
+DROP INDEX runs_board;
+CREATE INDEX runs_board ON runs (player_key, score DESC, verified, id) INCLUDE (frames)
+  WHERE status = 'verified';
+)sql"},
+    // Rankings kept as rows: each player's best on each board, in an index
+    // in rank order, so a page reads its own rows and no others. A run keeps
+    // the progress its game started at and the game's own frames, as the
+    // re-play found them; runs verified before are on the all-starts boards.
+    // The board index replaced by the rankings goes; players' runs, newest
+    // first, are read for their pages.
+    {R"sql(
+ALTER TABLE runs ADD COLUMN start INTEGER;
+ALTER TABLE runs ADD COLUMN game_frames INTEGER;
+DROP INDEX runs_board;
+CREATE INDEX runs_player ON runs (player_key, submitted DESC, id);
+CREATE TABLE board_entries (
+  start INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  period_key INTEGER NOT NULL,
+  player_key TEXT NOT NULL,
+  run_id TEXT NOT NULL,
+  minus_score INTEGER NOT NULL,
+  verified INTEGER NOT NULL,
+  frames INTEGER NOT NULL,
+  run_start INTEGER,
+  PRIMARY KEY (start, period, period_key, player_key)
+);
+CREATE INDEX board_order ON board_entries (start, period, period_key, minus_score, verified, run_id);
+CREATE INDEX board_runs ON board_entries (run_id);
+CREATE INDEX board_players ON board_entries (player_key);
+)sql",
+     R"sql(
+ALTER TABLE runs ADD COLUMN start INTEGER;
+ALTER TABLE runs ADD COLUMN game_frames BIGINT;
+DROP INDEX runs_board;
+CREATE INDEX runs_player ON runs (player_key, submitted DESC, id);
+CREATE TABLE board_entries (
+  start INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  period_key BIGINT NOT NULL,
+  player_key TEXT NOT NULL,
+  run_id TEXT NOT NULL,
+  minus_score BIGINT NOT NULL,
+  verified BIGINT NOT NULL,
+  frames BIGINT NOT NULL,
+  run_start INTEGER,
+  PRIMARY KEY (start, period, period_key, player_key)
+);
+CREATE INDEX board_order ON board_entries (start, period, period_key, minus_score, verified, run_id)
+  INCLUDE (player_key, frames, run_start);
+CREATE INDEX board_runs ON board_entries (run_id);
+CREATE INDEX board_players ON board_entries (player_key);
+)sql",
+     true},
+    // What a name claim keeps beside `players`: every skeleton of each key's
+    // name (the players row holds only the first), and the number of the
+    // last statement taken for each key. IF NOT EXISTS: a store may already
+    // hold them, made at its start by a board of before this step.
+    {R"sql(
+CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key);
+CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number INTEGER NOT NULL);
+)sql",
+     R"sql(
+CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key);
+CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number BIGINT NOT NULL);
+)sql"},
+};
+
+}  // namespace
+
+std::span<const Migration> Migrations() { return kMigrations; }

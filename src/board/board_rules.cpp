@@ -127,3 +127,8 @@ std::string InputsDigest(const InputScript& script) {
   }
   return DigestText(keys);
 }
+
+std::string CopyReason(const std::string& original) {
+  return "a copy: run " + original + " is the same game (the same seed, and the same play at each checkpoint and at "
+         "its end)";
+}

@@ -78,3 +78,21 @@ bool ParseCursor(std::string_view text, BoardCursor& cursor);
 // The keys alone, whatever the header or the signature: another player's run
 // signed again under a new key has the same digest.
 std::string InputsDigest(const InputScript& script);
+
+// After a re-play, the verified run a new one copies, if any: one with the
+// same seed and final state, or with the same game (its fingerprint), which
+// also finds a game framed otherwise (other title frames, keys that change
+// nothing, another key's nonce grinding the same seed). Parameters: the new
+// run's final state hash, its id, its fingerprint (or null); answers an id.
+// SQLite's and PostgreSQL's spelling of the one query.
+inline constexpr const char* kTwinQuery =
+    "SELECT id FROM runs WHERE status = 'verified' AND id <> ?2 AND "
+    "((state_hash = ?1 AND seed = (SELECT seed FROM runs WHERE id = ?2)) OR fingerprint = ?3) "
+    "ORDER BY verified, id LIMIT 1";
+inline constexpr const char* kTwinQueryPostgres =
+    "SELECT id FROM runs WHERE status = 'verified' AND id <> $2 AND "
+    "((state_hash = $1 AND seed = (SELECT seed FROM runs WHERE id = $2)) OR fingerprint = $3) "
+    "ORDER BY verified, id LIMIT 1";
+
+// The reason a copy is rejected with, naming the run it copies.
+std::string CopyReason(const std::string& original);

@@ -214,6 +214,7 @@ class Verifiers {
       result.gameFrames = verdict.gameFrames;
       if (verdict.verified && verdict.start >= 0) result.start = verdict.start;
       result.stateHash = HashText(verdict.stateHash);
+      if (verdict.verified) result.fingerprint = HashText(verdict.fingerprint);
       result.reasonCode = verdict.reasonCode;
       result.reason = verdict.reason;
       result.seconds = verdict.seconds;

@@ -67,13 +67,11 @@ constexpr struct {
      "  SELECT id FROM runs WHERE status = 'queued' AND lease_until <= $1"
      "  ORDER BY submitted, id LIMIT 1 FOR UPDATE SKIP LOCKED) "
      "RETURNING id, replay"},
-    {"twin",
-     "SELECT id FROM runs WHERE status = 'verified' AND state_hash = $1 AND id <> $2 AND "
-     "seed = (SELECT seed FROM runs WHERE id = $2)"},
+    {"twin", kTwinQueryPostgres},
     {"finish-verified",
      "UPDATE runs SET status = 'verified', score = $2, frames = $3, state_hash = $4, verify_seconds = $5, "
-     "verified = $6, lease_until = 0, start = $7, game_frames = $8 WHERE id = $1 AND status = 'queued' "
-     "RETURNING player_key, submitted"},
+     "verified = $6, lease_until = 0, start = $7, game_frames = $8, fingerprint = $9 "
+     "WHERE id = $1 AND status = 'queued' RETURNING player_key, submitted"},
     {"finish-rejected",
      "UPDATE runs SET status = 'rejected', frames = $2, state_hash = $3, verify_seconds = $4, verified = $5, "
      "reason_code = $6, reason = $7, lease_until = 0, start = $8, game_frames = $9 "
@@ -482,16 +480,17 @@ class PostgresStore final : public Store {
     pqxx::work work(connection.get());
     JobResult result = given;
     if (result.verified) {
-      if (const pqxx::result twin = work.exec_prepared("twin", result.stateHash, id); !twin.empty()) {
+      if (const pqxx::result twin = work.exec_prepared("twin", result.stateHash, id, result.fingerprint);
+          !twin.empty()) {
         result.verified = false;
         result.reasonCode = "copy";
-        result.reason = "a copy: run " + twin[0][0].as<std::string>() + " has the same seed and final state";
+        result.reason = CopyReason(twin[0][0].as<std::string>());
       }
     }
     if (result.verified) {
       const pqxx::result updated =
           work.exec_prepared("finish-verified", id, result.score, result.frames, result.stateHash, result.seconds,
-                             result.finished, result.start, result.gameFrames);
+                             result.finished, result.start, result.gameFrames, result.fingerprint);
       if (!updated.empty()) {
         Rank(work, RankedRun{id, updated[0][0].as<std::string>(), result.score, result.finished, result.gameFrames,
                              result.start, updated[0][1].as<std::int64_t>()});

@@ -136,6 +136,17 @@ CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEX
 CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key);
 CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number BIGINT NOT NULL);
 )sql"},
+    // Each verified run's game, however it was framed (GameFacts in
+    // replay_run.h): the same game sent again under another key, title or
+    // keys that change nothing is found by it.
+    {R"sql(
+ALTER TABLE runs ADD COLUMN fingerprint TEXT;
+CREATE INDEX runs_fingerprint ON runs (fingerprint) WHERE status = 'verified';
+)sql",
+     R"sql(
+ALTER TABLE runs ADD COLUMN fingerprint TEXT;
+CREATE INDEX runs_fingerprint ON runs (fingerprint) WHERE status = 'verified';
+)sql"},
 };
 
 }  // namespace

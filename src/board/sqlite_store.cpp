@@ -342,19 +342,23 @@ class SqliteStore final : public Store {
       Transaction transaction(lease.db, true);
       JobResult result = given;
       if (result.verified) {
-        Statement twin(lease.db,
-                       "SELECT id FROM runs WHERE status = 'verified' AND state_hash = ? AND id <> ? AND "
-                       "seed = (SELECT seed FROM runs WHERE id = ?)");
-        if (twin.Bind(1, result.stateHash).Bind(2, id).Bind(3, id).Step()) {
+        Statement twin(lease.db, kTwinQuery);
+        twin.Bind(1, result.stateHash).Bind(2, id);
+        if (result.fingerprint) {
+          twin.Bind(3, *result.fingerprint);
+        } else {
+          twin.BindNull(3);
+        }
+        if (twin.Step()) {
           result.verified = false;
           result.reasonCode = "copy";
-          result.reason = "a copy: run " + twin.Text(0) + " has the same seed and final state";
+          result.reason = CopyReason(twin.Text(0));
         }
       }
       Statement update(lease.db,
                        "UPDATE runs SET status = ?, score = ?, frames = ?, state_hash = ?, reason_code = ?, "
-                       "reason = ?, verify_seconds = ?, verified = ?, lease_until = 0, start = ?, game_frames = ? "
-                       "WHERE id = ? AND status = 'queued' RETURNING player_key, submitted");
+                       "reason = ?, verify_seconds = ?, verified = ?, lease_until = 0, start = ?, game_frames = ?, "
+                       "fingerprint = ? WHERE id = ? AND status = 'queued' RETURNING player_key, submitted");
       update.Bind(1, std::string(result.verified ? "verified" : "rejected"));
       if (result.verified) {
         update.Bind(2, result.score);
@@ -364,7 +368,12 @@ class SqliteStore final : public Store {
         update.Bind(5, result.reasonCode).Bind(6, result.reason);
       }
       update.Bind(3, result.frames).Bind(4, result.stateHash).Bind(7, result.seconds);
-      update.Bind(8, result.finished).Bind(9, result.start).Bind(10, result.gameFrames).Bind(11, id);
+      update.Bind(8, result.finished).Bind(9, result.start).Bind(10, result.gameFrames).Bind(12, id);
+      if (result.verified && result.fingerprint) {
+        update.Bind(11, *result.fingerprint);
+      } else {
+        update.BindNull(11);
+      }
       const bool updated = update.Step();
       const std::string player = updated ? update.Text(0) : std::string();
       const std::int64_t submitted = updated ? update.Int(1) : 0;

@@ -96,6 +96,9 @@ struct JobResult {
   std::int64_t gameFrames = 0;
   std::optional<int> start;
   std::string stateHash;
+  // A verified run's game, whatever framed it (GameFacts::fingerprint): a run
+  // whose game a verified run already is, is a copy of it.
+  std::optional<std::string> fingerprint;
   std::string reasonCode;
   std::string reason;
   double seconds = 0;

@@ -106,7 +106,7 @@ Verdict Rejected(const char* code, std::string reason) {
   return verdict;
 }
 
-// "verified SCORE FRAMES HASH START GAMEFRAMES" or "rejected CODE SCORE FRAMES HASH REASON".
+// "verified SCORE FRAMES HASH START GAMEFRAMES FINGERPRINT" or "rejected CODE SCORE FRAMES HASH REASON".
 Verdict ParseVerdict(const std::string& line) {
   std::istringstream in(line);
   std::string word, code, hash;
@@ -123,9 +123,11 @@ Verdict ParseVerdict(const std::string& line) {
   verdict.verified = word == "verified";
   if (verdict.verified) {
     long long gameFrames = 0;
-    in >> verdict.start >> gameFrames;
+    std::string fingerprint;
+    in >> verdict.start >> gameFrames >> fingerprint;
     verdict.gameFrames = gameFrames;
-    if (!in) return Rejected("crashed", "the re-play ended without a verdict");
+    if (!in || fingerprint.size() != 18) return Rejected("crashed", "the re-play ended without a verdict");
+    verdict.fingerprint = std::stoull(fingerprint.substr(2), nullptr, 16);
   } else {
     verdict.reasonCode = code;
     std::getline(in >> std::ws, verdict.reason);
@@ -302,16 +304,16 @@ int RunCheckCommand(std::int64_t maxFrames) {
                 static_cast<long long>(maxFrames));
     return 0;
   }
-  int start = -1;
-  const ReplayRun run = RunReplay(replay, maxFrames, &start);
+  GameFacts facts;
+  const ReplayRun run = RunReplay(replay, maxFrames, &facts);
   // The game's own time: from the frame that started it to the one that ended it.
   const std::int64_t gameFrames =
       run.gameStarts.empty() ? 0 : (run.gameEnds.empty() ? run.framesRun : run.gameEnds.back() + 1) - run.gameStarts.front();
   const std::string mismatch = FirstMismatch(replay.header, run);
   const std::string hash = HashText(run.stateHash);
   if (mismatch.empty()) {
-    std::printf("verified %d %lld %s %d %lld\n", run.score, static_cast<long long>(run.framesRun), hash.c_str(), start,
-                static_cast<long long>(gameFrames));
+    std::printf("verified %d %lld %s %d %lld %s\n", run.score, static_cast<long long>(run.framesRun), hash.c_str(),
+                facts.start, static_cast<long long>(gameFrames), HashText(facts.fingerprint).c_str());
   } else {
     std::printf("rejected %s %d %lld %s %s\n", ReasonCode(mismatch).c_str(), run.score,
                 static_cast<long long>(run.framesRun), hash.c_str(), mismatch.c_str());

@@ -20,6 +20,7 @@ struct Verdict {
   std::uint64_t stateHash = 0;   // StateHash of the re-play's final state
   int start = -1;                // verified: the progress the game started at, as the re-play ran it
   std::int64_t gameFrames = 0;   // verified: the game's own frames, from its start to its end
+  std::uint64_t fingerprint = 0; // verified: GameFacts::fingerprint, what finds the same game sent again
   std::string reasonCode;        // rejected: a short word for metrics ("score", "cpu", "memory", ...)
   std::string reason;            // rejected: one line for the player
   double seconds = 0;            // wall time of the whole verification

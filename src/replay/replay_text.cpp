@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -124,6 +125,17 @@ std::uint64_t StateHash(const GameState& state) {
     hash *= 0x100000001b3ull;
   }
   return hash;
+}
+
+std::uint64_t PlayHash(const GameState& state) {
+  // Large, so kept off the stack; made once.
+  static const std::unique_ptr<GameState> played = std::make_unique<GameState>();
+  *played = state;
+  played->upHeld = played->downHeld = played->leftHeld = played->rightHeld = 0;
+  played->zHeld = played->xHeld = played->qHeld = 0;
+  played->zWasHeld = played->xWasHeld = played->qWasHeld = 0;
+  for (int i = 0; i < kClouds; ++i) played->cloudUpperX[i] = played->cloudLowerX[i] = 0;
+  return StateHash(*played);
 }
 
 std::string HashText(std::uint64_t hash) {

@@ -102,6 +102,12 @@ const char* GameVersion();
 // of it, so anyone can check a replay's hash from the simulator's output.
 std::uint64_t StateHash(const GameState& state);
 
+// The fingerprint of a game's play at one moment: StateHash with what play
+// never reads and a player could vary without changing the game left out
+// (the buttons' held flags and latches, the clouds), so that the same game
+// played with keys that change nothing, or from another title, hashes alike.
+std::uint64_t PlayHash(const GameState& state);
+
 // "0x" and sixteen hex digits.
 std::string HashText(std::uint64_t hash);
 

@@ -94,6 +94,46 @@ TEST(BoardAttack, ALongRunWithAFalseFirstCheckpointCostsOnlyThatCheckpoint) {
   EXPECT_EQ(run.value("reason", "").rfind("checkpoint 1 (frame 600): ", 0), 0u) << run.dump();
 }
 
+// One game sent twice, the second time framed otherwise: thirty frames more
+// on the title before it (so the clouds stand elsewhere all game long and
+// every state hash differs), Q held on its last frame (a key that changes
+// nothing in play, but leaves its latch in the final state) and so other
+// keys, signed again. The board compares games, not files or final states:
+// the second is a copy of the first. A thief with another key grinds a
+// nonce to the same seed and is met by the same rule.
+TEST(BoardAttack, AGameSentAgainFramedOtherwiseIsACopy) {
+  BoardServer board(kNoRates);
+  ASSERT_TRUE(board.Running());
+  const std::string first = SimulatedRun(kPlayerKey, "11 -\n1 DZ\n6000 -\n");
+  const Replay original = Parsed(first);
+  ASSERT_EQ(original.header.firstFrame, 11);
+  const std::int64_t length = original.header.frames - 11;
+  const std::string framed =
+      SimulatedRun(kPlayerKey, "41 -\n1 DZ\n" + std::to_string(length - 2) + " -\n1 Q\n");
+  const Replay copy = Parsed(framed);
+  ASSERT_EQ(copy.header.seed, original.header.seed);
+  ASSERT_EQ(copy.header.frames, original.header.frames + 30) << "the same game, thirty frames later";
+  ASSERT_EQ(copy.header.score, original.header.score);
+  ASSERT_NE(copy.header.stateHash, original.header.stateHash);
+
+  const Reply sent = board.Send("POST", "/api/v1/runs", first);
+  ASSERT_EQ(sent.status, 202) << sent.body;
+  EXPECT_EQ(Verdict(board, Body(sent)["id"])["status"], "verified");
+  const Reply again = board.Send("POST", "/api/v1/runs", framed);
+  ASSERT_EQ(again.status, 202) << again.body << " (other keys: not refused as the same file)";
+  const json judged = Verdict(board, Body(again)["id"]);
+  EXPECT_EQ(judged["status"], "rejected") << judged.dump();
+  EXPECT_EQ(judged.value("reason", ""), "a copy: run " + Body(sent)["id"].get<std::string>() +
+                                            " is the same game (the same seed, and the same play at each "
+                                            "checkpoint and at its end)");
+
+  // Another game of the same key and seed is no copy.
+  const std::string other = SimulatedRun(kPlayerKey, "11 -\n1 DZ\n300 R\n6000 -\n");
+  const Reply third = board.Send("POST", "/api/v1/runs", other);
+  ASSERT_EQ(third.status, 202) << third.body;
+  EXPECT_EQ(Verdict(board, Body(third)["id"])["status"], "verified");
+}
+
 // Names a reader could take for one another are one name, whoever asks
 // first; the board's label for an unnamed key is nobody's name.
 TEST(BoardAttack, LookAlikeNamesAndTheDefaultLabelCannotBeTaken) {

@@ -626,11 +626,11 @@ double Atan2(double y, double x) {
 
 namespace {
 
-// Four lanes of Atan2ThenSinCos; `ready[lane]` says whether the lane's three
-// results are the scalar functions' (the common ways), or whether the lane
-// must be worked out by them instead.
-TRIG_INLINE void Atan2ThenSinCosLanes(const double* y_in, const double* x_in, Lanes& angle,
-                                      Lanes& s, Lanes& c, bool (&ready)[kLanes]) {
+// Four lanes of Atan2; `fine` marks the lanes whose result is the scalar
+// function's (its common way, with AtanOfRatio's table branch), the others
+// are for the scalar function itself: the edges, and ratios under 15.5/512
+// (within two degrees of an axis), which AtanOfRatio's series takes.
+TRIG_INLINE void Atan2Lanes(const double* y_in, const double* x_in, Lanes& angle, LaneBits& fine) {
   Lanes y, x;
   std::memcpy(&y, y_in, sizeof y);
   std::memcpy(&x, x_in, sizeof x);
@@ -639,21 +639,22 @@ TRIG_INLINE void Atan2ThenSinCosLanes(const double* y_in, const double* x_in, La
   const Lanes one = Lanes{} + 1.0;
   y = Select(edge, one, y);
   x = Select(edge, one, x);
-
-  // Atan2's common way, with AtanOfRatio's table branch: its series branch
-  // (a / b < 15.5/512, within two degrees of an axis) is left to the
-  // scalar function.
   const Octant<Lanes> o = OctantOf(Abs(x), Abs(y), x);
   const Lanes step = AtanStep(o.a / o.b);
-  const LaneBits by_series = step < 16.0;
   Lanes r_hi, r_lo;
   AtanOfRatioByTable(o.a, o.b, ToInteger(step), r_hi, r_lo);
   angle = CopySign(Unfold(o, r_hi, r_lo), y);
+  fine = ~edge & ~(step < 16.0);
+}
 
-  // SinCos of an angle in [-pi, pi], away from zero: up to pi/4 quadrant 0
-  // with hi = |angle|, lo = 0, past it ReduceShort's, k being 1 or 2.
-  const Lanes ax = Abs(angle);
-  const LaneBits near_zero = ax < kSinIsX;
+// Four lanes of SinCos; `fine` marks the lanes whose results are the scalar
+// function's: finite angles within pi/4 (quadrant 0, hi = |x|, lo = 0) or
+// reduced the short way with k of 1 or 2 (up to about 5pi/4), away from
+// zero. The rest (tiny, larger, not finite) are for the scalar function.
+TRIG_INLINE void SinCosLanes(const double* x_in, Lanes& s, Lanes& c, LaneBits& fine) {
+  Lanes x;
+  std::memcpy(&x, x_in, sizeof x);
+  const Lanes ax = Abs(x);
   const LaneBits unreduced = ax <= trig_tables::kPiOver4;
   Lanes k = QuarterTurns(ax);
   Lanes hi, lo;
@@ -661,47 +662,68 @@ TRIG_INLINE void Atan2ThenSinCosLanes(const double* y_in, const double* x_in, La
   hi = Select(unreduced, ax, hi);
   lo = Select(unreduced, Lanes{}, lo);
   k = Select(unreduced, Lanes{}, k);
-  SinCosPicked(angle, k == 1.0, k == 2.0, k != 0.0, hi, lo, s, c);
-
-  const LaneBits fine = ~edge & ~by_series & ~near_zero & (unreduced | reduced);
-  for (int lane = 0; lane < kLanes; ++lane) ready[lane] = fine[lane] != 0;
+  SinCosPicked(x, k == 1.0, k == 2.0, k != 0.0, hi, lo, s, c);
+  fine = ~(ax < kSinIsX) & (unreduced | reduced);
 }
 
 TRIG_INLINE void Store(const Lanes& v, double* to) { std::memcpy(to, &v, sizeof v); }
 
+TRIG_INLINE bool AllFine(const LaneBits& fine) { return (fine[0] & fine[1] & fine[2] & fine[3]) != 0; }
+
+// The lanes of group `first` (`lanes` of them, the last group padded with
+// ones), each of `inputs` of them read from its array.
+template <int kInputs>
+struct Group {
+  double padded[kInputs][kLanes];
+  const double* at[kInputs];
+  Group(const double* const (&inputs)[kInputs], int first, int lanes) {
+    for (int i = 0; i < kInputs; ++i) {
+      at[i] = inputs[i] + first;
+      if (lanes < kLanes) {
+        for (int lane = 0; lane < kLanes; ++lane) padded[i][lane] = lane < lanes ? at[i][lane] : 1.0;
+        at[i] = padded[i];
+      }
+    }
+  }
+};
+
+// In two passes, every arc tangent and then every sine and cosine: each
+// group's work is short enough that the core overlaps several groups, where
+// one group's whole chain of dependent steps would leave it waiting.
 TRIG_INLINE void Atan2ThenSinCosBody(int count, const double* y, const double* x, double* angle,
                                      double* s, double* c) {
   for (int first = 0; first < count; first += kLanes) {
     const int lanes = count - first < kLanes ? count - first : kLanes;
-    // The last few are padded with (1, 1).
-    double ys[kLanes] = {1.0, 1.0, 1.0, 1.0}, xs[kLanes] = {1.0, 1.0, 1.0, 1.0};
-    const double* yp = y + first;
-    const double* xp = x + first;
-    if (lanes < kLanes) {
-      for (int lane = 0; lane < lanes; ++lane) {
-        ys[lane] = yp[lane];
-        xs[lane] = xp[lane];
-      }
-      yp = ys;
-      xp = xs;
-    }
-    Lanes la, ls, lc;
-    bool ready[kLanes];
-    Atan2ThenSinCosLanes(yp, xp, la, ls, lc, ready);
-    if (lanes == kLanes && ready[0] && ready[1] && ready[2] && ready[3]) {
+    const Group<2> in({y, x}, first, lanes);
+    Lanes la;
+    LaneBits fine;
+    Atan2Lanes(in.at[0], in.at[1], la, fine);
+    if (lanes == kLanes && AllFine(fine)) {
       Store(la, angle + first);
+      continue;
+    }
+    for (int lane = 0; lane < lanes; ++lane) {
+      const int n = first + lane;
+      angle[n] = fine[lane] != 0 ? la[lane] : Atan2(y[n], x[n]);
+    }
+  }
+  for (int first = 0; first < count; first += kLanes) {
+    const int lanes = count - first < kLanes ? count - first : kLanes;
+    const Group<1> in({angle}, first, lanes);
+    Lanes ls, lc;
+    LaneBits fine;
+    SinCosLanes(in.at[0], ls, lc, fine);
+    if (lanes == kLanes && AllFine(fine)) {
       Store(ls, s + first);
       Store(lc, c + first);
       continue;
     }
     for (int lane = 0; lane < lanes; ++lane) {
       const int n = first + lane;
-      if (ready[lane]) {
-        angle[n] = la[lane];
+      if (fine[lane] != 0) {
         s[n] = ls[lane];
         c[n] = lc[lane];
       } else {
-        angle[n] = Atan2(y[n], x[n]);
         SinCos(angle[n], s[n], c[n]);
       }
     }

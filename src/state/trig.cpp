@@ -89,7 +89,9 @@ TRIG_INLINE Lanes Abs(const Lanes& x) {
 }
 
 // |magnitude| with the sign bit of `like`.
-TRIG_INLINE double CopySign(double magnitude, double like) { return std::copysign(magnitude, like); }
+TRIG_INLINE double CopySign(double magnitude, double like) {
+  return std::copysign(magnitude, like);
+}
 TRIG_INLINE Lanes CopySign(const Lanes& magnitude, const Lanes& like) {
   return reinterpret_cast<Lanes>((reinterpret_cast<LaneBits>(magnitude) & INT64_MAX) |
                                  (reinterpret_cast<LaneBits>(like) & INT64_MIN));
@@ -365,8 +367,8 @@ TRIG_INLINE T SignOf(const T& like) {
 // the time). By k mod 4: odd swaps sine and cosine, 2 and 3 negate the
 // sine, 1 and 2 the cosine.
 template <typename T, typename Mask>
-TRIG_INLINE void SinCosPicked(const T& x, const Mask& odd, const Mask& negate_sine, const Mask& negate_cosine, const T& hi, const T& lo,
-                              T& s, T& c) {
+TRIG_INLINE void SinCosPicked(const T& x, const Mask& odd, const Mask& negate_sine,
+                              const Mask& negate_cosine, const T& hi, const T& lo, T& s, T& c) {
   const T sk = SinKernel(hi, lo);
   const T ck = CosKernel(hi, lo);
   const T sine = Select(odd, ck, sk);
@@ -529,10 +531,12 @@ TRIG_INLINE Octant<Lanes> OctantOf(const Lanes& ax, const Lanes& ay, const Lanes
   const LaneBits swap = ay > ax;
   const LaneBits x_negative = reinterpret_cast<LaneBits>(x) < 0;
   const Lanes zero{};
+  const Lanes unswapped_hi = Select(x_negative, zero + kOctantOffsets[1][0], zero);
+  const Lanes unswapped_lo = Select(x_negative, zero + kOctantOffsets[1][1], zero);
   return {Select(swap, ax, ay),
           Select(swap, ay, ax),
-          Select(swap, zero + kOctantOffsets[2][0], Select(x_negative, zero + kOctantOffsets[1][0], zero)),
-          Select(swap, zero + kOctantOffsets[2][1], Select(x_negative, zero + kOctantOffsets[1][1], zero)),
+          Select(swap, zero + kOctantOffsets[2][0], unswapped_hi),
+          Select(swap, zero + kOctantOffsets[2][1], unswapped_lo),
           Select(swap == x_negative, zero + 1.0, zero - 1.0)};
 }
 
@@ -668,7 +672,9 @@ TRIG_INLINE void SinCosLanes(const double* x_in, Lanes& s, Lanes& c, LaneBits& f
 
 TRIG_INLINE void Store(const Lanes& v, double* to) { std::memcpy(to, &v, sizeof v); }
 
-TRIG_INLINE bool AllFine(const LaneBits& fine) { return (fine[0] & fine[1] & fine[2] & fine[3]) != 0; }
+TRIG_INLINE bool AllFine(const LaneBits& fine) {
+  return (fine[0] & fine[1] & fine[2] & fine[3]) != 0;
+}
 
 // The lanes of group `first` (`lanes` of them, the last group padded with
 // ones), each of `inputs` of them read from its array.
@@ -680,7 +686,9 @@ struct Group {
     for (int i = 0; i < kInputs; ++i) {
       at[i] = inputs[i] + first;
       if (lanes < kLanes) {
-        for (int lane = 0; lane < kLanes; ++lane) padded[i][lane] = lane < lanes ? at[i][lane] : 1.0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+          padded[i][lane] = lane < lanes ? at[i][lane] : 1.0;
+        }
         at[i] = padded[i];
       }
     }
@@ -747,7 +755,7 @@ __attribute__((target("avx2"))) void Atan2ThenSinCosAvx2(int count, const double
   Atan2ThenSinCosBody(count, y, x, angle, s, c);
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace

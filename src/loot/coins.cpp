@@ -121,17 +121,38 @@ void DrawCoins(const Coin (&pool)[kCoinSlots], const AssetTable& assets) {
 }
 
 void MoveCoins(GameState& state) {
-  for (Coin& c : state.CoinPool) {
-    if (c.tier == 0) continue;
-    if (c.homing == 0) {
-      c.x += c.vx;
-      c.y += c.vy;
-    } else {
-      // A fixed step, so near the angel it overshoots and comes back: the
-      // pickup, which needs less than 24 on each axis, takes it first.
-      c.heading = HeadingTo(state.playerY - c.y, state.playerX - c.x);
-      StepAlong(c.x, c.y, c.heading, kHomingStep);
+  // The homing coins' headings, cosines and sines are worked out a block of
+  // slots at a time, several at once (HeadingsAndCosSins), and then every coin
+  // of the block moves in slot order as it always has.
+  constexpr int kBlock = 64;
+  static_assert(kCoinSlots % kBlock == 0);
+  for (int first = 0; first < kCoinSlots; first += kBlock) {
+    Coin* const block = state.CoinPool + first;
+    double dy[kBlock], dx[kBlock], heading[kBlock], cos[kBlock], sin[kBlock];
+    int homing = 0;
+    for (int i = 0; i < kBlock; ++i) {
+      const Coin& c = block[i];
+      if (c.tier == 0 || c.homing == 0) continue;
+      dy[homing] = state.playerY - c.y;
+      dx[homing] = state.playerX - c.x;
+      ++homing;
     }
-    if (c.age < std::numeric_limits<int>::max()) ++c.age;
+    HeadingsAndCosSins(homing, dy, dx, heading, cos, sin);
+    int next = 0;
+    for (int i = 0; i < kBlock; ++i) {
+      Coin& c = block[i];
+      if (c.tier == 0) continue;
+      if (c.homing == 0) {
+        c.x += c.vx;
+        c.y += c.vy;
+      } else {
+        // A fixed step, so near the angel it overshoots and comes back: the
+        // pickup, which needs less than 24 on each axis, takes it first.
+        c.heading = heading[next];
+        StepBy(c.x, c.y, cos[next], sin[next], kHomingStep);
+        ++next;
+      }
+      if (c.age < std::numeric_limits<int>::max()) ++c.age;
+    }
   }
 }

@@ -33,6 +33,13 @@ inline void StepAlong(double& x, double& y, double heading, double speed) {
   y += along.sin * speed;
 }
 
+// StepAlong for a heading whose cosine and sine are already worked out
+// (HeadingsAndCosSins): the same two sums.
+inline void StepBy(double& x, double& y, double cos, double sin, double speed) {
+  x += cos * speed;
+  y += sin * speed;
+}
+
 // StepAlong for a pool whose movers share a few headings (a fan of arrows, a
 // lance beside them, a wave in formation): the cosine and sine of the last few
 // headings met are kept and used again, so each comes out bit for bit as

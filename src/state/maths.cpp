@@ -30,3 +30,17 @@ CosSin CosSinOf(double heading) {
 double HeadingTo(double dy, double dx) {
   return inUse == Maths::kGame ? Atan2(dy, dx) : std::atan2(dy, dx);
 }
+
+void HeadingsAndCosSins(int count, const double* dy, const double* dx, double* heading,
+                        double* cos, double* sin) {
+  if (inUse == Maths::kGame) {
+    Atan2ThenSinCos(count, dy, dx, heading, sin, cos);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    heading[i] = HeadingTo(dy[i], dx[i]);
+    const CosSin along = CosSinOf(heading[i]);
+    cos[i] = along.cos;
+    sin[i] = along.sin;
+  }
+}

@@ -28,3 +28,9 @@ CosSin CosSinOf(double heading);
 
 // The heading from the origin to (dx, dy): atan2(dy, dx), by the maths in use.
 double HeadingTo(double dy, double dx);
+
+// For each i < count: heading[i] = HeadingTo(dy[i], dx[i]) and along[i] =
+// CosSinOf(heading[i]), bit for bit, worked out several at a time where the
+// maths in use allows. For a pool whose movers each head somewhere else.
+void HeadingsAndCosSins(int count, const double* dy, const double* dx, double* heading,
+                        double* cos, double* sin);

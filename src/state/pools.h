@@ -16,7 +16,14 @@ inline bool IsFree(const Effect& effect) { return effect.kind == EffectKind::kNo
 // grow, so a crowded screen costs the oldest thing rather than memory.
 template <typename Record, std::size_t N>
 int FindFreeSlot(const Record (&pool)[N]) {
-  for (std::size_t slot = 0; slot < N; ++slot) {
+  // Four slots a test while none is free: a full pool (the worst case, where
+  // every newcomer looks through all of it) costs a quarter of the branches.
+  std::size_t slot = 0;
+  while (slot + 4 <= N && !(IsFree(pool[slot]) | IsFree(pool[slot + 1]) |
+                            IsFree(pool[slot + 2]) | IsFree(pool[slot + 3]))) {
+    slot += 4;
+  }
+  for (; slot < N; ++slot) {
     if (IsFree(pool[slot])) return static_cast<int>(slot);
   }
   return 0;

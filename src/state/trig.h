@@ -29,3 +29,11 @@ double Cos(double x);
 void SinCos(double x, double& s, double& c);
 // The angle of the point (x, y) from the +x axis, in [-pi, pi].
 double Atan2(double y, double x);
+
+// Atan2 and then SinCos of its result for `count` points, several at a time:
+// angle[i] = Atan2(y[i], x[i]) and SinCos(angle[i], s[i], c[i]), bit for bit
+// as those give them, for every input. For many headings at once (the
+// homing coins): the common cases go through the same kernels four lanes
+// abreast, the rare ones through the functions above.
+void Atan2ThenSinCos(int count, const double* y, const double* x, double* angle, double* s,
+                     double* c);

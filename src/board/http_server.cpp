@@ -7,8 +7,13 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "board/http_read.h"
@@ -24,12 +29,67 @@ using tcp = net::ip::tcp;
 // replay gets 20 s past the read timeout).
 constexpr std::size_t kSlowestReaderBytesPerMillisecond = (1 << 20) / 1000;
 
+// One thread of its own for the health check, which no slow store call may
+// hold up, with a short queue: past it the check is answered as failed at
+// once rather than waited for.
+class Apart {
+ public:
+  Apart() : thread_([this] { Run(); }) {}
+  ~Apart() { Join(); }
+  Apart(const Apart&) = delete;
+  Apart& operator=(const Apart&) = delete;
+
+  // False, and `job` not run, when too many wait already or it has stopped.
+  bool Post(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_ || jobs_.size() >= kMostWaiting) return false;
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+  // Runs what waits, then ends the thread.
+  void Join() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static constexpr std::size_t kMostWaiting = 64;
+
+  void Run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: started once the rest is made
+};
+
 // Where answers that need the store are made: the pool of --threads, and
-// one thread apart for the health check, which no slow call may hold up.
+// the health check's thread apart.
 struct Pools {
-  explicit Pools(int threads) : store(static_cast<std::size_t>(threads)), apart(1) {}
+  explicit Pools(int threads) : store(static_cast<std::size_t>(threads)) {}
   net::thread_pool store;
-  net::thread_pool apart;
+  Apart apart;
 };
 
 // The connections open, in all and by address: what the limits are checked against.
@@ -101,13 +161,22 @@ class Session : public std::enable_shared_from_this<Session> {
     // touched by the I/O thread. No deadline runs meanwhile: the answer's
     // own starts when it is sent.
     stream_.expires_never();
-    net::thread_pool& pool = routed.apart ? pools_.apart : pools_.store;
-    net::post(pool, [self = shared_from_this(), answer = std::move(routed.answer), keepAlive, head] {
+    auto job = [self = shared_from_this(), answer = std::move(routed.answer), keepAlive, head] {
       Response response = answer();
       net::post(self->stream_.get_executor(), [self, response = std::move(response), keepAlive, head] {
         self->Send(response, keepAlive, head);
       });
-    });
+    };
+    if (!routed.apart) {
+      net::post(pools_.store, std::move(job));
+    } else if (!pools_.apart.Post(std::move(job))) {
+      Response busy;
+      busy.status = 503;
+      busy.contentType = "text/plain; charset=utf-8";
+      busy.body = "too many health checks at once\n";
+      busy.headers.emplace_back("Retry-After", "1");
+      Send(busy, keepAlive, head);
+    }
   }
 
   // Refuses or closes as the step says; true to go on reading.
@@ -274,6 +343,6 @@ bool Serve(const HttpOptions& options, Api& api, Counters& counters, std::string
   io.run();
   // Answers being made finish; what they post back is never sent.
   pools.store.join();
-  pools.apart.join();
+  pools.apart.Join();
   return true;
 }

@@ -219,13 +219,15 @@ class Verifiers {
       result.reason = verdict.reason;
       result.seconds = verdict.seconds;
       result.finished = std::time(nullptr);
+      // Counted as re-played before it is stored, so that a reader who sees
+      // the verdict sees it counted too.
+      counters_.Verdict(verdict.verified, verdict.reasonCode, verdict.seconds);
       // The verdict is kept trying while the store is away; given up only
       // when stopping, and then the lease's end gives the run to another.
       while (!store_.FinishJob(job->id, result).ok()) {
         std::unique_lock lock(mutex_);
         if (wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; })) return;
       }
-      counters_.Verdict(verdict.verified, verdict.reasonCode, verdict.seconds);
       // One line per re-play, so that the log shows which worker did which run.
       std::fprintf(stderr, "corvanet-board: re-played run %s: %s\n", job->id.c_str(),
                    verdict.verified ? "verified" : verdict.reasonCode.c_str());

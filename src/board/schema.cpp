@@ -125,15 +125,16 @@ CREATE INDEX board_players ON board_entries (player_key);
     // What a name claim keeps beside `players`: every skeleton of each key's
     // name (the players row holds only the first), and the number of the
     // last statement taken for each key. IF NOT EXISTS: a store may already
-    // hold them, made at its start by a board of before this step.
+    // hold them, made at its start by a board of before this step. (Its index
+    // was name_marks_key; a name ending in _key reads as a constraint's.)
     {R"sql(
 CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key);
+CREATE INDEX IF NOT EXISTS name_marks_players ON name_marks (player_key);
 CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number INTEGER NOT NULL);
 )sql",
      R"sql(
 CREATE TABLE IF NOT EXISTS name_marks (skeleton TEXT PRIMARY KEY, player_key TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS name_marks_key ON name_marks (player_key);
+CREATE INDEX IF NOT EXISTS name_marks_players ON name_marks (player_key);
 CREATE TABLE IF NOT EXISTS name_numbers (player_key TEXT PRIMARY KEY, number BIGINT NOT NULL);
 )sql"},
     // Each verified run's game, however it was framed (GameFacts in

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
+#include "platform/platform.h"
 #include "sim/sim_process.h"
 
 namespace boardtest {
@@ -18,9 +20,38 @@ namespace boardtest {
 using nlohmann::json;
 
 std::string LongSimulatedRun(const std::string& keyHex) {
-  std::string script = "11 -\n1 Z\n";
-  for (int game = 0; game < 200; ++game) script += "4988 -\n1 Z\n10 -\n1 Z\n";
-  return SimulatedRun(keyHex, script + "6000 -\n");
+  // A signed replay holds one game; its header is taken from the first game
+  // the simulator keeps, and its keys and checkpoints are those of the whole
+  // run of games, as the simulator's re-play of it finds them.
+  std::string text = "11 -\n1 Z\n";
+  std::vector<ScriptRun> runs = {{11, {}}, {1, {kPadZ, false, false}}};
+  for (int game = 0; game < 200; ++game) {
+    text += "4988 -\n1 Z\n10 -\n1 Z\n";
+    runs.insert(runs.end(), {{4988, {}}, {1, {kPadZ, false, false}}, {10, {}}, {1, {kPadZ, false, false}}});
+  }
+  text += "6000 -\n";
+  runs.push_back({6000, {}});
+  Replay replay = Parsed(SimulatedRun(keyHex, text));
+  replay.script.runs = runs;
+  replay.header.frames = replay.script.Length();
+  replay.header.checkpoints.assign(static_cast<std::size_t>(replay.header.frames / kCheckpointFrames), 0);
+  std::array<std::uint8_t, kKeySeedSize> seed{};
+  EXPECT_TRUE(ParseHex(keyHex, seed));
+  PlayerKey key;
+  EXPECT_TRUE(PlayerKeyFromSeed(seed, key));
+
+  // The simulator re-plays it as the board does and says its checkpoints.
+  simtest::Sandbox box;
+  box.Write("long.replay", SignedReplayText(replay.header, replay.script, key));
+  const auto run = box.Run({"--replay", "long.replay", "--hashes", "h.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::istringstream hashes(box.Read("h.txt"));
+  replay.header.checkpoints.clear();
+  for (std::string word, frame, hash; hashes >> word >> frame >> hash;) {
+    if (word == "checkpoint") replay.header.checkpoints.push_back(std::stoull(hash, nullptr, 16));
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(replay.header.checkpoints.size()), replay.header.frames / kCheckpointFrames);
+  return SignedReplayText(replay.header, replay.script, key);
 }
 
 Replay Parsed(const std::string& text) {

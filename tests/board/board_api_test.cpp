@@ -342,11 +342,15 @@ TEST(BoardCheck, TheChildReplaysWithinTheFrameCapAndGivesTheComputedVerdict) {
     }
     return out;
   };
-  // The start and the game's own frames, from the frame that began it to the one that ended it.
-  EXPECT_EQ(check(std::to_string(replay.header.frames)),
-            "verified " + std::to_string(replay.header.score) + " " + std::to_string(replay.header.frames) + " " +
-                HashText(replay.header.stateHash) + " 0 " +
-                std::to_string(replay.header.frames - replay.header.firstFrame) + "\n");
+  // The start and the game's own frames, from the frame that began it to the
+  // one that ended it, then the game's fingerprint, the same each time.
+  const std::string verdict = check(std::to_string(replay.header.frames));
+  const std::string expected = "verified " + std::to_string(replay.header.score) + " " +
+                               std::to_string(replay.header.frames) + " " + HashText(replay.header.stateHash) +
+                               " 0 " + std::to_string(replay.header.frames - replay.header.firstFrame) + " 0x";
+  EXPECT_EQ(verdict.substr(0, expected.size()), expected) << verdict;
+  EXPECT_EQ(verdict.size(), expected.size() + 16 + 1) << verdict;
+  EXPECT_EQ(check(std::to_string(replay.header.frames)), verdict);
   EXPECT_EQ(check(std::to_string(replay.header.frames - 1)).rfind("rejected too-long ", 0), 0u);
 }
 

@@ -299,6 +299,9 @@ TEST(BoardPackage, TheServiceServesThePageItCarries) {
       word = kBoardRoot + word;
     } else if (word == "127.0.0.1:8019") {
       word = "127.0.0.1:" + std::to_string(port);
+    } else if (word == "127.0.0.1:8020") {
+      // The operator's port too: other tests' boards may hold the default.
+      word = "127.0.0.1:" + std::to_string(FreePort());
     }
     argv.push_back(word);
   }

@@ -192,18 +192,23 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export async function startBoard(web = webDir) {
   const program = process.env.CORVANET_BOARD ?? join(nativeDir, 'corvanet-board');
   const dir = mkdtempSync(join(tmpdir(), 'corvanet-board-'));
-  const port = await new Promise((resolve) => {
+  const freePort = () => new Promise((resolve) => {
     const probe = createServer();
     probe.listen(0, '127.0.0.1', () => {
       const { port: free } = probe.address();
       probe.close(() => resolve(free));
     });
   });
+  const port = await freePort();
+  // The operator's figures on a port of their own, so boards of tests run
+  // side by side do not share the default one.
+  const metricsPort = await freePort();
   const base = `http://127.0.0.1:${port}/`;
   let board = null;
   const start = async () => {
     board = spawn(program, ['serve', '--db', `sqlite:${join(dir, 'board.db')}`, '--listen', `127.0.0.1:${port}`,
-                            '--web', web], { stdio: ['ignore', 'inherit', 'inherit'] });
+                            '--metrics-listen', `127.0.0.1:${metricsPort}`, '--web', web],
+                  { stdio: ['ignore', 'inherit', 'inherit'] });
     for (let i = 0; ; ++i) {
       if (board.exitCode !== null) throw new Error(`the board stopped at start (${board.exitCode})`);
       try {

@@ -50,10 +50,11 @@ test('a game played on the page is signed, verified by the board, listed, kept a
   assert.equal(run.name, 'Page Player');
   const rows = await page.$$eval('#board-rows tr', (trs) => trs.map((tr) => tr.textContent));
   await keepShot(page, 'verified');
-  // "You": the run's rank on its board (the only run there), its page linked.
+  // "You": the run's rank on the board of its own start (a game begun with
+  // nothing held starts fresh; the only run there), its page linked.
   await page.waitForFunction('corvanet.corvanetRunReport !== undefined', { timeout: 10000 });
   assert.equal(await page.evaluate('corvanet.corvanetRunReport'),
-               `Run verified: ${final.score} points, rank 1 on the board of every start. The run\u2019s page`);
+               `Run verified: ${final.score} points, rank 1 on the board of a fresh start. The run\u2019s page`);
   assert.equal(await page.$eval('#run-status a', (a) => a.getAttribute('href')), `/runs/${run.id}`);
   assert.equal(await page.$eval('#board-rows tr.you', (tr) => tr.cells[1].textContent), 'Page Player');
   assert.ok(rows.some((row) => row.includes('Page Player') && row.includes(String(final.score))), rows.join('\n'));

@@ -45,7 +45,7 @@ test('a run lost while the board is down is kept, outlives the page and is verif
   assert.match(await runStatus(page), /^Run kept, will be sent: the board cannot be reached; next try in \d+ s\.$/);
   const kept = await keptRuns(page);
   assert.equal(kept.length, 1);
-  assert.match(kept[0], /^# corvanet replay 2\n/);
+  assert.match(kept[0], /^# corvanet replay 4\n/);
   assert.match(kept[0], new RegExp(`^# score ${final.score}$`, 'm'));
   assert.match(kept[0], /^# signature [0-9a-f]{128}$/m);
   // It goes on trying while the page is open, and keeps the run each time.

@@ -11,7 +11,11 @@
   var servedByBoard = location.pathname.startsWith('/play/');
   var nameKey = 'corvanet-name';
 
-  var api = function(path, options) { return fetch('/api/v1/' + path, options); };
+  // Always asked again (its tag answered 304 when nothing changed): a board
+  // the browser kept a moment ago would hide the player's own new run or name.
+  var api = function(path, options) {
+    return fetch('/api/v1/' + path, Object.assign({ cache: 'no-cache' }, options || {}));
+  };
   var json = function(response) {
     return response.json().then(function(body) {
       if (!response.ok) throw new Error(body.error || ('the board answered ' + response.status));

@@ -58,6 +58,19 @@ test('at a phone\'s width the page fits and says a keyboard or a controller is n
   assert.ok(canvas >= 380, `the canvas is ${canvas} px wide`);
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'the page scrolls sideways');
   await shot(page, 'play-390');
+  // A controller plays at this width as at any: announced, its A starts the
+  // game, and the notice then says how it plays.
+  await page.evaluate(() => {
+    window.fakePad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                       buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    navigator.getGamepads = () => [window.fakePad];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  });
+  assert.match(await page.$eval('#needs-keys', (p) => p.innerText), /controller is connected: A fires/);
+  await page.evaluate(() => { window.fakePad.buttons[0] = { pressed: true, value: 1 }; });
+  await until(async () => (await gameState(page)).scene === kPlay, 'the pad\'s A to start the game');
+  await page.evaluate(() => { window.fakePad.buttons[0] = { pressed: false, value: 0 }; });
+  await shot(page, 'play-390-pad');
   // At a desktop's width the notice is not there.
   await page.setViewport({ width: 1280, height: 800 });
   assert.equal(await page.$eval('#needs-keys', (p) => getComputedStyle(p).display), 'none');

@@ -57,7 +57,10 @@ constexpr struct {
      "INSERT INTO queue_senders (sender, finish) SELECT unnest(ARRAY[$1, $2]::text[]) AS sender, 0 "
      "ORDER BY sender ON CONFLICT (sender) DO NOTHING"},
     {"senders-lock", "SELECT sender, finish FROM queue_senders WHERE sender IN ($1, $2) ORDER BY sender FOR UPDATE"},
-    {"sender-charge", "UPDATE queue_senders SET finish = $2 WHERE sender = $1"},
+    // An upsert: a purge may have forgotten the sender between the lock and here.
+    {"sender-charge",
+     "INSERT INTO queue_senders (sender, finish) VALUES ($1, $2) "
+     "ON CONFLICT (sender) DO UPDATE SET finish = excluded.finish"},
     {"clock", "SELECT tag FROM queue_clock"},
     {"clock-move", "UPDATE queue_clock SET tag = greatest(tag, $1)"},
     {"run", "SELECT " RUN_COLUMNS "WHERE r.id = $1"},

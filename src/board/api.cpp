@@ -308,9 +308,10 @@ Response Api::SubmitRun(const Request& request) {
   run.frames = replay.header.frames;
   run.replay = request.body;
   run.submitted = static_cast<std::int64_t>(Now());
+  run.address = request.address;
   // A run taken by a store that cannot keep it would be lost after its 202.
   if (!store_.Healthy().ok()) return Unavailable(false);
-  const Stored<SubmitResult> stored = store_.Submit(run, options_.maxQueued);
+  const Stored<SubmitResult> stored = store_.Submit(run, options_.maxQueued, options_.keyQuota);
   if (!stored.ok()) return Unavailable(false);
   const SubmitResult& result = *stored;
   switch (result.outcome) {
@@ -321,6 +322,13 @@ Response Api::SubmitRun(const Request& request) {
     case SubmitOutcome::kKnown: return JsonResponse(200, Json{{"id", run.id}, {"status", result.status}});
     case SubmitOutcome::kCopy:
       return ErrorResponse(409, "a copy: run " + result.copyOf + " has the same keys held frame by frame");
+    // Refused for good, not for a while: only this key's rejected runs
+    // being purged, or the operator, makes room again.
+    case SubmitOutcome::kOverQuota: {
+      return JsonResponse(413, Json{{"error", "this key's stored replays would take more than its quota of " +
+                                                  std::to_string(options_.keyQuota) + " bytes"},
+                                    {"reason", "quota"}});
+    }
     case SubmitOutcome::kQueueFull: {
       Response response = ErrorResponse(503, "too many runs wait for verification; try again later");
       response.headers.emplace_back("Retry-After", "30");

@@ -17,6 +17,7 @@
 struct ApiOptions {
   std::int64_t maxFrames = 5 * 60 * 60 * 60;  // --max-frames: 5 hours of play
   std::int64_t maxQueued = 1000;              // --max-queue
+  std::int64_t keyQuota = 64 << 20;           // --key-quota: bytes of replays one key may have stored
   double submitsPerMinutePerAddress = 30;     // --rate-address
   double submitsPerMinutePerKey = 10;         // --rate-key
   double burst = 10;                          // --burst

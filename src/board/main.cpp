@@ -52,6 +52,7 @@ constexpr const char* kUsage =
     "  --max-connections-per-address N  connections at once from one address (default 16)\n"
     "  --max-frames N         longest run re-played, in frames (default 1080000: 5 hours)\n"
     "  --max-queue N          runs waiting before new ones get 503 (default 1000)\n"
+    "  --key-quota BYTES      bytes of replays one player key may have stored (default 67108864: 64 MiB)\n"
     "  --rate-address N       submissions a minute per address (default 30; 0: no limit)\n"
     "  --rate-key N           submissions a minute per player key (default 10; 0: no limit)\n"
     "  --burst N              submissions at once before the rates apply (default 10)\n"
@@ -137,6 +138,8 @@ bool ParseServe(std::span<const char* const> args, ServeOptions& options, std::s
       options.limits.maxFrames = options.api.maxFrames;
     } else if (flag == "--max-queue") {
       ok = Number<std::int64_t>(value, options.api.maxQueued, 0, std::int64_t{1} << 40);
+    } else if (flag == "--key-quota") {
+      ok = Number<std::int64_t>(value, options.api.keyQuota, 0, std::int64_t{1} << 50);
     } else if (flag == "--rate-address") {
       int rate = 0;
       ok = Number(value, rate, 0, 1000000);

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <vector>
 
+#include "board/fair_queue.h"
 #include "board/schema.h"
 #include "board/store.h"
 #include "board/store_call.h"
@@ -42,8 +44,25 @@ constexpr struct {
     {"copy", "SELECT id FROM runs WHERE inputs_hash = $1 AND status <> 'rejected'"},
     {"depth", "SELECT count(*) FROM runs WHERE status = 'queued'"},
     {"insert",
-     "INSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, submitted) "
-     "VALUES ($1, $2, $3, $4, $5, $6, 'queued', $7)"},
+     "INSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, submitted, address, queue_tag, "
+     "bytes) VALUES ($1, $2, $3, $4, $5, $6, 'queued', $7, $8, $9, $10)"},
+    // The key's count goes up with the run, its row locked until the commit,
+    // so that two runs stored at once cannot both slip under the quota.
+    {"count-bytes",
+     "INSERT INTO key_bytes (player_key, bytes) VALUES ($1, $2) "
+     "ON CONFLICT (player_key) DO UPDATE SET bytes = key_bytes.bytes + excluded.bytes RETURNING bytes"},
+    // The run's two senders, locked in one order by every board, so that
+    // two runs of one sender stored at once take places one after the other.
+    {"senders-known",
+     "INSERT INTO queue_senders (sender, finish) SELECT unnest(ARRAY[$1, $2]::text[]) AS sender, 0 "
+     "ORDER BY sender ON CONFLICT (sender) DO NOTHING"},
+    {"senders-lock", "SELECT sender, finish FROM queue_senders WHERE sender IN ($1, $2) ORDER BY sender FOR UPDATE"},
+    // An upsert: a purge may have forgotten the sender between the lock and here.
+    {"sender-charge",
+     "INSERT INTO queue_senders (sender, finish) VALUES ($1, $2) "
+     "ON CONFLICT (sender) DO UPDATE SET finish = excluded.finish"},
+    {"clock", "SELECT tag FROM queue_clock"},
+    {"clock-move", "UPDATE queue_clock SET tag = greatest(tag, $1)"},
     {"run", "SELECT " RUN_COLUMNS "WHERE r.id = $1"},
     {"player-runs", "SELECT " RUN_COLUMNS "WHERE r.player_key = $1 ORDER BY r.submitted DESC, r.id DESC LIMIT $2"},
     {"player-name", "SELECT name FROM players WHERE key = $1"},
@@ -65,8 +84,8 @@ constexpr struct {
     {"take",
      "UPDATE runs SET lease_until = $1 + $2 WHERE id = ("
      "  SELECT id FROM runs WHERE status = 'queued' AND lease_until <= $1"
-     "  ORDER BY submitted, id LIMIT 1 FOR UPDATE SKIP LOCKED) "
-     "RETURNING id, replay"},
+     "  ORDER BY queue_tag, submitted, id LIMIT 1 FOR UPDATE SKIP LOCKED) "
+     "RETURNING id, replay, queue_tag"},
     {"twin", kTwinQueryPostgres},
     {"finish-verified",
      "UPDATE runs SET status = 'verified', score = $2, frames = $3, state_hash = $4, verify_seconds = $5, "
@@ -185,13 +204,13 @@ class PostgresStore final : public Store {
     }
   }
 
-  Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued) override {
+  Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued, std::int64_t keyQuota) override {
     return Guarded("storing a run", [&] {
       // A run stored by another board between our checks and our insert
       // breaks a unique index; the next try then sees it.
       for (int attempt = 0;; ++attempt) {
         try {
-          return TrySubmit(run, maxQueued);
+          return TrySubmit(run, maxQueued, keyQuota);
         } catch (const pqxx::unique_violation&) {
           if (attempt == 2) throw;
         }
@@ -284,6 +303,7 @@ class PostgresStore final : public Store {
       Lease connection(*this);
       pqxx::work work(connection.get());
       const pqxx::result rows = work.exec_prepared("take", now, leaseSeconds);
+      if (!rows.empty()) work.exec_prepared("clock-move", rows[0][2].as<std::int64_t>());
       work.commit();
       if (rows.empty()) return std::nullopt;
       return Job{rows[0][0].as<std::string>(), Bytes(rows[0][1])};
@@ -346,10 +366,16 @@ class PostgresStore final : public Store {
     return Guarded("purging rejected runs", [&] {
       Lease connection(*this);
       pqxx::work work(connection.get());
-      const pqxx::result purged =
-          work.exec_params("DELETE FROM runs WHERE status = 'rejected' AND verified < $1", before);
+      const pqxx::result purged = work.exec_params(
+          "DELETE FROM runs WHERE status = 'rejected' AND verified < $1 RETURNING player_key, bytes", before);
+      std::map<std::string, std::int64_t> freed;
+      for (const pqxx::row& row : purged) freed[row[0].as<std::string>()] += row[1].as<std::int64_t>();
+      for (const auto& [key, bytes] : freed) {
+        work.exec_params("UPDATE key_bytes SET bytes = bytes - $1 WHERE player_key = $2", bytes, key);
+      }
+      work.exec("DELETE FROM queue_senders WHERE finish <= (SELECT tag FROM queue_clock)");
       work.commit();
-      return static_cast<std::int64_t>(purged.affected_rows());
+      return static_cast<std::int64_t>(purged.size());
     });
   }
 
@@ -449,7 +475,7 @@ class PostgresStore final : public Store {
     returned_.notify_one();
   }
 
-  SubmitResult TrySubmit(const NewRun& run, std::int64_t maxQueued) {
+  SubmitResult TrySubmit(const NewRun& run, std::int64_t maxQueued, std::int64_t keyQuota) {
     Lease connection(*this);
     pqxx::work work(connection.get());
     SubmitResult result;
@@ -467,8 +493,25 @@ class PostgresStore final : public Store {
       result.outcome = SubmitOutcome::kQueueFull;
       return result;
     }
+    const auto bytes = static_cast<std::int64_t>(run.replay.size());
+    if (work.exec_prepared("count-bytes", run.playerKey, bytes)[0][0].as<std::int64_t>() > keyQuota) {
+      result.outcome = SubmitOutcome::kOverQuota;
+      return result;  // not committed, the count with it
+    }
+    const std::string key = KeySender(run.playerKey);
+    const std::string address = AddressSender(run.address);
+    work.exec_prepared("senders-known", key, address);
+    std::int64_t keyFinish = 0;
+    std::int64_t addressFinish = 0;
+    for (const pqxx::row& sender : work.exec_prepared("senders-lock", key, address)) {
+      (sender[0].as<std::string>() == key ? keyFinish : addressFinish) = sender[1].as<std::int64_t>();
+    }
+    const QueuePlace place =
+        PlaceInQueue(work.exec_prepared("clock")[0][0].as<std::int64_t>(), keyFinish, addressFinish, run.frames);
+    work.exec_prepared("sender-charge", key, place.finish);
+    work.exec_prepared("sender-charge", address, place.finish);
     work.exec_prepared("insert", run.id, run.playerKey, static_cast<std::int64_t>(run.seed), run.inputsHash,
-                       run.frames, pqxx::binarystring(run.replay), run.submitted);
+                       run.frames, pqxx::binarystring(run.replay), run.submitted, run.address, place.tag, bytes);
     work.commit();
     result.outcome = SubmitOutcome::kQueued;
     result.status = "queued";

@@ -148,6 +148,36 @@ CREATE INDEX runs_fingerprint ON runs (fingerprint) WHERE status = 'verified';
 ALTER TABLE runs ADD COLUMN fingerprint TEXT;
 CREATE INDEX runs_fingerprint ON runs (fingerprint) WHERE status = 'verified';
 )sql"},
+    // The queue shared fairly (fair_queue.h): each run keeps the address it
+    // came from, its tag, and its replay's size; where each sender (a key, an
+    // address) stands, and the tag last taken. What each key's replays take,
+    // kept as they are stored and purged, so a quota reads one row.
+    {R"sql(
+ALTER TABLE runs ADD COLUMN address TEXT NOT NULL DEFAULT '';
+ALTER TABLE runs ADD COLUMN queue_tag INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN bytes INTEGER NOT NULL DEFAULT 0;
+UPDATE runs SET bytes = length(CAST(replay AS BLOB));
+CREATE INDEX runs_fair ON runs (queue_tag, submitted, id) WHERE status = 'queued';
+CREATE TABLE queue_senders (sender TEXT PRIMARY KEY, finish INTEGER NOT NULL);
+CREATE INDEX queue_senders_finish ON queue_senders (finish);
+CREATE TABLE queue_clock (one INTEGER PRIMARY KEY CHECK (one = 1), tag INTEGER NOT NULL);
+INSERT INTO queue_clock (one, tag) VALUES (1, 0);
+CREATE TABLE key_bytes (player_key TEXT PRIMARY KEY, bytes INTEGER NOT NULL);
+INSERT INTO key_bytes (player_key, bytes) SELECT player_key, sum(bytes) FROM runs GROUP BY player_key;
+)sql",
+     R"sql(
+ALTER TABLE runs ADD COLUMN address TEXT NOT NULL DEFAULT '';
+ALTER TABLE runs ADD COLUMN queue_tag BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN bytes BIGINT NOT NULL DEFAULT 0;
+UPDATE runs SET bytes = octet_length(replay);
+CREATE INDEX runs_fair ON runs (queue_tag, submitted, id) WHERE status = 'queued';
+CREATE TABLE queue_senders (sender TEXT PRIMARY KEY, finish BIGINT NOT NULL);
+CREATE INDEX queue_senders_finish ON queue_senders (finish);
+CREATE TABLE queue_clock (one INTEGER PRIMARY KEY CHECK (one = 1), tag BIGINT NOT NULL);
+INSERT INTO queue_clock (one, tag) VALUES (1, 0);
+CREATE TABLE key_bytes (player_key TEXT PRIMARY KEY, bytes BIGINT NOT NULL);
+INSERT INTO key_bytes (player_key, bytes) SELECT player_key, sum(bytes) FROM runs GROUP BY player_key;
+)sql"},
 };
 
 }  // namespace

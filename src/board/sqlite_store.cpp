@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include "board/fair_queue.h"
 #include "board/schema.h"
 #include "board/store.h"
 #include "board/store_call.h"
@@ -194,7 +196,7 @@ class SqliteStore final : public Store {
     }
   }
 
-  Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued) override {
+  Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued, std::int64_t keyQuota) override {
     return Guarded("storing a run", [&] {
       Lease lease(*this);
       Transaction transaction(lease.db, true);
@@ -216,11 +218,22 @@ class SqliteStore final : public Store {
         result.outcome = SubmitOutcome::kQueueFull;
         return result;
       }
+      const auto bytes = static_cast<std::int64_t>(run.replay.size());
+      Statement stored(lease.db,
+                       "INSERT INTO key_bytes (player_key, bytes) VALUES (?, ?) "
+                       "ON CONFLICT (player_key) DO UPDATE SET bytes = bytes + excluded.bytes RETURNING bytes");
+      if (stored.Bind(1, run.playerKey).Bind(2, bytes).Step() && stored.Int(0) > keyQuota) {
+        result.outcome = SubmitOutcome::kOverQuota;
+        return result;  // rolled back, the count with it
+      }
+      stored.Run();
+      const QueuePlace place = Place(lease.db, run);
       Statement insert(lease.db,
-                       "INSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, submitted) "
-                       "VALUES (?, ?, ?, ?, ?, ?, 'queued', ?)");
+                       "INSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, submitted, "
+                       "address, queue_tag, bytes) VALUES (?, ?, ?, ?, ?, ?, 'queued', ?, ?, ?, ?)");
       insert.Bind(1, run.id).Bind(2, run.playerKey).Bind(3, static_cast<std::int64_t>(run.seed));
       insert.Bind(4, run.inputsHash).Bind(5, run.frames).Bind(6, run.replay).Bind(7, run.submitted);
+      insert.Bind(8, run.address).Bind(9, place.tag).Bind(10, bytes);
       insert.Run();
       transaction.Commit();
       result.outcome = SubmitOutcome::kQueued;
@@ -324,13 +337,17 @@ class SqliteStore final : public Store {
     return Guarded("taking a run to verify", [&]() -> std::optional<Job> {
       Lease lease(*this);
       Transaction transaction(lease.db, true);
+      // INDEXED BY: the fair index or a failure, never a sort of the queue.
       Statement pick(lease.db,
-                     "SELECT id, replay FROM runs WHERE status = 'queued' AND lease_until <= ? "
-                     "ORDER BY submitted, id LIMIT 1");
+                     "SELECT id, replay, queue_tag FROM runs INDEXED BY runs_fair "
+                     "WHERE status = 'queued' AND lease_until <= ? ORDER BY queue_tag, submitted, id LIMIT 1");
       if (!pick.Bind(1, now).Step()) return std::nullopt;
       Job job{pick.Text(0), pick.Text(1)};
+      const std::int64_t tag = pick.Int(2);
       Statement leased(lease.db, "UPDATE runs SET lease_until = ? WHERE id = ?");
       leased.Bind(1, now + leaseSeconds).Bind(2, job.id).Run();
+      Statement clock(lease.db, "UPDATE queue_clock SET tag = max(tag, ?)");
+      clock.Bind(1, tag).Run();
       transaction.Commit();
       return job;
     });
@@ -422,9 +439,22 @@ class SqliteStore final : public Store {
     return Guarded("purging rejected runs", [&] {
       Lease lease(*this);
       Transaction transaction(lease.db, true);
-      Statement purge(lease.db, "DELETE FROM runs WHERE status = 'rejected' AND verified < ?");
-      purge.Bind(1, before).Run();
-      const std::int64_t purged = sqlite3_changes(lease.db);
+      Statement purge(lease.db,
+                      "DELETE FROM runs WHERE status = 'rejected' AND verified < ? RETURNING player_key, bytes");
+      purge.Bind(1, before);
+      std::map<std::string, std::int64_t> freed;
+      std::int64_t purged = 0;
+      while (purge.Step()) {
+        freed[purge.Text(0)] += purge.Int(1);
+        ++purged;
+      }
+      Statement uncount(lease.db, "UPDATE key_bytes SET bytes = bytes - ? WHERE player_key = ?");
+      for (const auto& [key, bytes] : freed) {
+        uncount.Reset();
+        uncount.Bind(1, bytes).Bind(2, key).Run();
+      }
+      Exec(lease.db, "DELETE FROM queue_senders WHERE finish <= (SELECT tag FROM queue_clock)",
+           "forgetting senders");
       transaction.Commit();
       return purged;
     });
@@ -569,6 +599,27 @@ class SqliteStore final : public Store {
   static std::int64_t Version(sqlite3* db) {
     Statement version(db, "PRAGMA user_version");
     return version.Step() ? version.Int(0) : 0;
+  }
+
+  // The run's place in the fair queue, its senders charged for it.
+  static QueuePlace Place(sqlite3* db, const NewRun& run) {
+    const std::string key = KeySender(run.playerKey);
+    const std::string address = AddressSender(run.address);
+    Statement clock(db, "SELECT tag FROM queue_clock");
+    const std::int64_t now = clock.Step() ? clock.Int(0) : 0;
+    Statement finish(db, "SELECT finish FROM queue_senders WHERE sender = ?");
+    const std::int64_t keyFinish = finish.Bind(1, key).Step() ? finish.Int(0) : 0;
+    finish.Reset();
+    const std::int64_t addressFinish = finish.Bind(1, address).Step() ? finish.Int(0) : 0;
+    const QueuePlace place = PlaceInQueue(now, keyFinish, addressFinish, run.frames);
+    Statement charge(db,
+                     "INSERT INTO queue_senders (sender, finish) VALUES (?, ?) "
+                     "ON CONFLICT (sender) DO UPDATE SET finish = excluded.finish");
+    for (const std::string& sender : {key, address}) {
+      charge.Reset();
+      charge.Bind(1, sender).Bind(2, place.finish).Run();
+    }
+    return place;
   }
 
   struct RankedRun {

@@ -55,6 +55,7 @@ struct NewRun {
   std::int64_t frames = 0; // the header's claim, already capped
   std::string replay;      // the file, exactly as received
   std::int64_t submitted = 0;  // Unix seconds
+  std::string address;     // the sender's (behind a trusted proxy, the one it forwarded)
 };
 
 enum class SubmitOutcome {
@@ -62,6 +63,7 @@ enum class SubmitOutcome {
   kKnown,       // this very file was stored before (its id is the run's)
   kCopy,        // the same keys as another stored run: nothing stored
   kQueueFull,   // too many runs wait: nothing stored
+  kOverQuota,   // the key's replays would take more than its quota: nothing stored
 };
 
 struct SubmitResult {
@@ -161,9 +163,12 @@ struct Metrics {
 class Store {
  public:
   virtual ~Store() = default;
-  // Stores a run as queued unless it is known, a copy or the queue is at
-  // `maxQueued`; kQueued only once the run is committed.
-  virtual Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued) = 0;
+  // Stores a run as queued unless it is known, a copy, the queue is at
+  // `maxQueued` or the key's stored replays would pass `keyQuota` bytes with
+  // it; kQueued only once the run is committed. The run's place in the queue
+  // is fair_queue.h's, its key and address charged for it in the same
+  // transaction; the key's bytes are a row kept with the runs, not a sum.
+  virtual Stored<SubmitResult> Submit(const NewRun& run, std::int64_t maxQueued, std::int64_t keyQuota) = 0;
   virtual Stored<std::optional<RunRecord>> Run(const std::string& id) = 0;
   virtual Stored<std::optional<std::string>> Replay(const std::string& id) = 0;
   // A page of `board` in rank order, after `after` (from the start without),
@@ -177,8 +182,11 @@ class Store {
   virtual Stored<PlayerRecord> Player(const std::string& playerKey, std::int64_t now, std::int64_t latest) = 0;
   // The run's places on the current boards (empty unless verified).
   virtual Stored<std::vector<Standing>> RunStandings(const std::string& id, std::int64_t now) = 0;
-  // Takes the oldest queued run whose lease has ended, leasing it until
-  // now + leaseSeconds; a worker that dies loses only its lease.
+  // Takes the queued run with the smallest tag (fair_queue.h) whose lease
+  // has ended, leasing it until now + leaseSeconds and moving the queue's
+  // clock to its tag: one read of an index in tag order, which passes over
+  // only the runs leased to other workers. A worker that dies loses only its
+  // lease.
   virtual Stored<std::optional<Job>> TakeJob(std::int64_t now, std::int64_t leaseSeconds) = 0;
   // Records a verdict for a leased run, and a verified run on its boards in
   // the same transaction. A verified run whose seed and final state another
@@ -194,7 +202,8 @@ class Store {
   virtual Stored<Done> Rebuild() = 0;
   // Deletes the rejected runs, replays and all, whose verdict came before
   // `before` (Unix seconds): a refused run is kept only long enough for its
-  // sender to read why. The count deleted.
+  // sender to read why. Their bytes leave their keys' counts, and senders
+  // the clock has passed are forgotten. The count deleted.
   virtual Stored<std::int64_t> PurgeRejected(std::int64_t before) = 0;
   // Done when the store can take a run now: for SQLite, the file it opened
   // is still at its path and a write can begin; for PostgreSQL, the server

@@ -176,7 +176,7 @@ TEST(Rankings, LiveUpdatesARebuildAndARankingWorkedOutFromTheRunsAgree) {
     submitted.frames = run.frames;
     submitted.replay = "x";
     submitted.submitted = run.submitted;
-    const Stored<SubmitResult> stored = store->Submit(submitted, kRuns);
+    const Stored<SubmitResult> stored = store->Submit(submitted, kRuns, std::int64_t{1} << 40);
     ASSERT_TRUE(stored.ok());
     ASSERT_EQ(stored->outcome, SubmitOutcome::kQueued);
   }

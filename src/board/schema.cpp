@@ -148,6 +148,20 @@ CREATE INDEX runs_fingerprint ON runs (fingerprint) WHERE status = 'verified';
 ALTER TABLE runs ADD COLUMN fingerprint TEXT;
 CREATE INDEX runs_fingerprint ON runs (fingerprint) WHERE status = 'verified';
 )sql"},
+    // Keys joined into one player: each joined key with the key its player
+    // stands under on the boards (that key too, once it has joined another);
+    // a key in no row is a player of its own. And the number of the last join
+    // each key offered, so that a code serves once.
+    {R"sql(
+CREATE TABLE player_keys (key TEXT PRIMARY KEY, player TEXT NOT NULL);
+CREATE INDEX player_keys_player ON player_keys (player);
+CREATE TABLE join_numbers (player_key TEXT PRIMARY KEY, number INTEGER NOT NULL);
+)sql",
+     R"sql(
+CREATE TABLE player_keys (key TEXT PRIMARY KEY, player TEXT NOT NULL);
+CREATE INDEX player_keys_player ON player_keys (player);
+CREATE TABLE join_numbers (player_key TEXT PRIMARY KEY, number BIGINT NOT NULL);
+)sql"},
 };
 
 }  // namespace

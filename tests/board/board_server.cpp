@@ -98,6 +98,7 @@ BoardServer::BoardServer(const std::string& dbUrl, const std::vector<std::string
 }
 
 void BoardServer::Start(const std::string& url, const std::vector<std::string>& extraArgs) {
+  url_ = url;
   // A port taken between choosing and binding makes the server exit: try another.
   for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
     const int port = FreePort();

@@ -35,6 +35,8 @@ class BoardServer {
   // "http://127.0.0.1:PORT", for clients of its own.
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   int Port() const { return port_; }
+  // The --db the server was started with, for the board's other commands.
+  const std::string& Database() const { return url_; }
   pid_t Pid() const { return pid_; }
   // Sends `raw` as it is and reads the answer until the server closes.
   Reply Raw(const std::string& raw) const;
@@ -50,6 +52,7 @@ class BoardServer {
   void Start(const std::string& url, const std::vector<std::string>& extraArgs);
 
   testsupport::TempDir folder_;
+  std::string url_;
   std::string database_;  // PostgreSQL: the scratch database, dropped with the server
   pid_t pid_ = -1;
   int port_ = 0;

@@ -76,7 +76,7 @@ constexpr Option kOptions[] = {
      },
      nullptr, nullptr},
     {"--join-code", nullptr, [](CommandLine& line, const char*) { return line.joinCode = true; },
-     "--join-code, --join CODE", "one player on the board: show this key's code, or join it to another's"},
+     "--join-code, --join CODE", "one player with the page: show a code, or use one"},
     {"--join", "CODE",
      [](CommandLine& line, const char* value) {
        line.join = value;
@@ -159,7 +159,6 @@ void PrintUsage(std::FILE* out) {
       "  X                           pause and resume; Q while paused gives up\n"
       "  M; - and =; [ and ]         sound off and on; effects, music down and up\n"
       "  Escape; Alt+Enter, F11      quit; full screen on and off\n"
-      "\n"
       "Options:\n",
       out);
   for (const Option& option : kOptions) {

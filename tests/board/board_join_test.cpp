@@ -144,7 +144,8 @@ TEST_F(BoardJoin, TwoKeysJoinedAreOnePlayerOnEveryBoardAndPage) {
   EXPECT_EQ(Body(board.Get("/api/v1/board?around=" + hexB + "&limit=3"))["runs"][0]["id"], idB);
 
   // The joining player's old name is free for anyone; a joined key renames the player.
-  EXPECT_EQ(board.Send("PUT", NamePath(c), NameBody(c, "Bea", 1)).status, 200);
+  const PlayerKey e = FixedKey(0x24);
+  EXPECT_EQ(board.Send("PUT", NamePath(e), NameBody(e, "Bea", 1)).status, 200);
   ASSERT_EQ(board.Send("PUT", NamePath(b), NameBody(b, "Bee", 2)).status, 200);
   EXPECT_EQ(Body(board.Get("/api/v1/board"))["runs"][0]["name"], "Bee");
 
@@ -152,16 +153,21 @@ TEST_F(BoardJoin, TwoKeysJoinedAreOnePlayerOnEveryBoardAndPage) {
   const Reply copy = board.Send("POST", "/api/v1/runs", SignedBy(Parsed(SimulatedRun(HexText(a.seed), kPlainScript)), b));
   EXPECT_EQ(copy.status, 409) << copy.body;
 
-  // A key of a joined player joining a third: its whole player goes, both keys.
+  // A key of a joined player joining a third: its whole player goes, both
+  // keys, and its name with it, the third key having none.
   const Reply third = board.Send("POST", "/api/v1/join", JoinBody(CodeOf(c, 5000), a));
   ASSERT_EQ(third.status, 200) << third.body;
   EXPECT_EQ(Body(third)["keys"].size(), 3u);
-  EXPECT_EQ(Body(third)["name"], "Bea") << "the offering player's name stays";
+  EXPECT_EQ(Body(third)["player"], HexText(c.publicKey));
+  EXPECT_EQ(Body(third)["name"], "Bee");
   for (const json& rows : AllBoards(board)) {
     ASSERT_EQ(rows.size(), 1u) << rows;
     EXPECT_EQ(rows[0]["id"], idB);
-    EXPECT_EQ(rows[0]["name"], "Bea");
+    EXPECT_EQ(rows[0]["name"], "Bee");
   }
+  // The name moved whole: still no one else's, and still the player's to change.
+  EXPECT_EQ(board.Send("PUT", NamePath(e), NameBody(e, "BEE", 2)).status, 409);
+  EXPECT_EQ(board.Send("PUT", NamePath(c), NameBody(c, "bee", 1)).status, 200);
 
   // The boards made again from the runs alone are the boards kept live.
   const std::vector<json> live = AllBoards(board);

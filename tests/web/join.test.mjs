@@ -86,9 +86,19 @@ test('the desktop\'s code pasted into the page, and the page\'s into another des
   assert.equal(player.player, desktopKey);
   assert.deepEqual(player.keys, [pageKey, desktopKey].sort());
   assert.deepEqual(player.runs.map((r) => r.id), [run.id]);
+  // No name on either side yet: the page still asks for one, and shows no label as one.
+  assert.equal(await page.$eval('#name-form', (form) => form.hidden), false);
+  assert.equal(await page.$eval('#name-status', (p) => p.textContent), '');
   // The desktop's run is now the page's player's own on the board beside the canvas.
   await page.waitForFunction((id) => [...document.querySelectorAll('#board-rows tr.you a')]
     .some((a) => a.getAttribute('href') === `/runs/${id}`), { timeout: 10000 }, run.id);
+  // The page names the player: the desktop's run is listed under that name.
+  await page.type('#name', 'Two Keys');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((id) => [...document.querySelectorAll('#board-rows tr.you')]
+    .some((tr) => tr.cells[1].textContent === 'Two Keys' && tr.querySelector(`a[href="/runs/${id}"]`)),
+                             { timeout: 10000 }, run.id);
+  assert.equal((await api(`runs/${run.id}`)).body.name, 'Two Keys');
   await keepShot(page, 'joined');
 
   // The other way: the page shows its code, another desktop joins with it.
@@ -98,10 +108,11 @@ test('the desktop\'s code pasted into the page, and the page\'s into another des
   assert.equal(pageCode.slice(4, 68), pageKey);
   const other = mkdtempSync(join(tmpdir(), 'corvanet-desktop-'));
   assert.equal(desktop(other, ['--board', board.base.replace(/\/$/, ''), '--join', pageCode]),
-               `joined: player ${desktopKey.slice(0, 8)}, 3 keys\n`);
+               'joined: Two Keys, 3 keys\n');
   assert.equal((await api(`players/${desktopKey}`)).body.keys.length, 3);
   // Once used, the page's code is spent.
   assert.throws(() => desktop(mkdtempSync(join(tmpdir(), 'corvanet-desktop-')),
                               ['--board', board.base.replace(/\/$/, ''), '--join', pageCode]), /used already/);
-  assert.deepEqual(errors, []);
+  // The refused join's 400 is the only thing the browser complained of.
+  assert.deepEqual(errors, ['Failed to load resource: the server responded with a status of 400 (Bad Request)']);
 });

@@ -381,9 +381,13 @@
       Module.corvanetPlayerId = joined.player;
       byId('join-paste').value = '';
       joinStatus('Joined: your runs from ' + joined.keys.length + ' keys are one player, ' + joined.name + ', on the board.');
-      localStorage.setItem(nameKey, joined.name);
-      byId('name-form').hidden = true;
-      showName(joined.name);
+      // A player without a name is shown by its key's label, which no name
+      // can look like: then there is still a name to ask for.
+      if (!/^player [0-9a-f]{8}$/.test(joined.name)) {
+        localStorage.setItem(nameKey, joined.name);
+        byId('name-form').hidden = true;
+        showName(joined.name);
+      }
       Module.corvanetJoined = joined;
       return showBoard();
     }).catch(function(error) { joinStatus('Not joined: ' + error.message); });

@@ -464,7 +464,8 @@ Response Api::ShowRun(const std::string& id, bool html) {
                      {"rank", s.row.rank}});
   }
   Json value = {{"id", run->id},
-                {"player", run->playerKey},
+                {"player", run->player},
+                {"key", run->playerKey},
                 {"name", Nullable(run->name)},
                 {"status", run->status},
                 {"score", Nullable(run->score)},

@@ -169,8 +169,8 @@ std::string PlayerHtml(const std::string& playerKey, const PlayerRecord& player)
 }
 
 std::string RunHtml(const RunRecord& run, const std::vector<Standing>& standings, std::int64_t checkpoints) {
-  std::string html = Head("Run by " + ShownName(run.name, run.playerKey));
-  html += "<table>\n<tr><th>player</th><td>" + PlayerLink(run.playerKey, run.name) + "</td></tr>\n";
+  std::string html = Head("Run by " + ShownName(run.name, run.player));
+  html += "<table>\n<tr><th>player</th><td>" + PlayerLink(run.player, run.name) + "</td></tr>\n";
   html += "<tr><th>status</th><td>" + run.status + "</td></tr>\n";
   if (run.score) html += "<tr><th>score</th><td>" + std::to_string(*run.score) + "</td></tr>\n";
   if (run.status == "verified") {
@@ -185,7 +185,7 @@ std::string RunHtml(const RunRecord& run, const std::vector<Standing>& standings
   if (!standings.empty()) {
     html += "<h2>Rank</h2>\n<table>\n";
     for (const Standing& s : standings) {
-      html += "<tr><td><a href=\"/" + BoardQuery(s.board.start, s.board.period, "around=" + run.playerKey) + "\">" +
+      html += "<tr><td><a href=\"/" + BoardQuery(s.board.start, s.board.period, "around=" + run.player) + "\">" +
               BoardName(s.board) + "</a></td><td class=\"n\">" + std::to_string(s.row.rank) + "</td></tr>\n";
     }
     html += "</table>\n";

@@ -33,7 +33,8 @@ constexpr const char* kJoinLock = "SELECT pg_advisory_xact_lock(7207340212)";
 
 #define RUN_COLUMNS                                                                                          \
   "r.id, r.player_key, p.name, r.status, r.score, r.frames, coalesce(r.game_frames, r.frames), r.start, "   \
-  "r.reason, r.submitted, r.verified FROM runs r LEFT JOIN player_keys k ON k.key = r.player_key "            \
+  "r.reason, r.submitted, r.verified, coalesce(k.player, r.player_key) "                                    \
+  "FROM runs r LEFT JOIN player_keys k ON k.key = r.player_key "                                            \
   "LEFT JOIN players p ON p.key = coalesce(k.player, r.player_key) "
 #define ENTRY_COLUMNS                                                                                        \
   "e.run_id, e.player_key, p.name, -e.minus_score, e.frames, e.run_start, e.verified FROM board_entries e " \
@@ -140,6 +141,7 @@ RunRecord ReadRun(const pqxx::row& row) {
   record.reason = MaybeText(row[8]);
   record.submitted = row[9].as<std::int64_t>();
   if (!row[10].is_null()) record.verified = row[10].as<std::int64_t>();
+  record.player = row[11].as<std::string>();
   return record;
 }
 

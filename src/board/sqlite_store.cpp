@@ -126,7 +126,8 @@ class Transaction {
 
 constexpr const char* kRunColumns =
     "r.id, r.player_key, p.name, r.status, r.score, r.frames, coalesce(r.game_frames, r.frames), r.start, "
-    "r.reason, r.submitted, r.verified FROM runs r LEFT JOIN player_keys k ON k.key = r.player_key "
+    "r.reason, r.submitted, r.verified, coalesce(k.player, r.player_key) "
+    "FROM runs r LEFT JOIN player_keys k ON k.key = r.player_key "
     "LEFT JOIN players p ON p.key = coalesce(k.player, r.player_key) ";
 
 RunRecord ReadRun(Statement& query) {
@@ -142,6 +143,7 @@ RunRecord ReadRun(Statement& query) {
   record.reason = query.MaybeText(8);
   record.submitted = query.Int(9);
   if (!query.IsNull(10)) record.verified = query.Int(10);
+  record.player = query.Text(11);
   return record;
 }
 

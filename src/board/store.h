@@ -72,7 +72,8 @@ struct SubmitResult {
 
 struct RunRecord {
   std::string id;
-  std::string playerKey;
+  std::string playerKey;       // the key that signed it
+  std::string player;          // the key its player stands under (playerKey unless joined)
   std::optional<std::string> name;
   std::string status;          // queued, verified, rejected
   std::optional<int> score;    // the server's, once verified

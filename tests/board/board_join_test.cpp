@@ -139,7 +139,11 @@ TEST_F(BoardJoin, TwoKeysJoinedAreOnePlayerOnEveryBoardAndPage) {
     for (const std::string& id : {idA, idB}) EXPECT_NE(html.body.find(id), std::string::npos) << id;
     for (const std::string& k : both) EXPECT_NE(html.body.find(k), std::string::npos) << k;
   }
-  EXPECT_EQ(Body(board.Get("/api/v1/runs/" + idB))["name"], "Ada");
+  // A run names its player and the key that signed it.
+  const json runB = Body(board.Get("/api/v1/runs/" + idB));
+  EXPECT_EQ(runB["name"], "Ada");
+  EXPECT_EQ(runB["player"], hexA);
+  EXPECT_EQ(runB["key"], hexB);
   // The player is found around either key.
   EXPECT_EQ(Body(board.Get("/api/v1/board?around=" + hexB + "&limit=3"))["runs"][0]["id"], idB);
 

@@ -193,8 +193,9 @@ class Store {
   // at most `limit` rows. Costs the page's rows, whatever its depth.
   virtual Stored<BoardPage> Board(const BoardId& board, const std::optional<BoardCursor>& after,
                                   std::int64_t limit) = 0;
-  // A player is named by any of its keys: on the boards it stands under its
-  // first key (PlayerRecord::player), and reads by another key find it there.
+  // A player is named by any of its keys: on the boards it stands under one
+  // of them (PlayerRecord::player: the key whose player the others joined),
+  // and a read by another of its keys finds it there.
   // The page of `board` around `playerKey`'s row: up to `limit` rows with it
   // near the middle; empty when the player is not on that board.
   virtual Stored<BoardPage> Around(const BoardId& board, const std::string& playerKey, std::int64_t limit) = 0;

@@ -33,6 +33,7 @@ set(CORVANET_REPLAY_SOURCES
   ${CORVANET_ROOT}/src/replay/carried_title.cpp
   ${CORVANET_ROOT}/src/replay/hex_text.cpp
   ${CORVANET_ROOT}/src/replay/input_script.cpp
+  ${CORVANET_ROOT}/src/replay/join_code.cpp
   ${CORVANET_ROOT}/src/replay/recorder.cpp
   ${CORVANET_ROOT}/src/replay/replay_file.cpp
   ${CORVANET_ROOT}/src/replay/replay_text.cpp

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "replay/join_code.h"
 #include "settings/settings.h"
 
 namespace {
@@ -74,6 +75,15 @@ constexpr Option kOptions[] = {
        return value[0] != '\0';
      },
      nullptr, nullptr},
+    {"--join-code", nullptr, [](CommandLine& line, const char*) { return line.joinCode = true; },
+     "--join-code, --join CODE", "one player with the page: show a code, or use one"},
+    {"--join", "CODE",
+     [](CommandLine& line, const char* value) {
+       line.join = value;
+       JoinOffer offer;
+       return ParseJoinCode(line.join, offer);
+     },
+     nullptr, nullptr},
 };
 
 const Option* FindOption(const char* name, std::size_t length) {
@@ -126,12 +136,15 @@ CommandOutcome ParseCommandLine(int argc, const char* const* argv, CommandLine& 
   }
   if (line.help) return CommandOutcome::kHelp;
   if (line.version) return CommandOutcome::kVersion;
-  if (static_cast<int>(!line.submit.empty()) + static_cast<int>(line.boardTop) + static_cast<int>(!line.replay.empty()) > 1) {
-    problem = "corvanet: --submit, --board-top and --replay each want the program to itself";
+  if (static_cast<int>(!line.submit.empty()) + static_cast<int>(line.boardTop) + static_cast<int>(!line.replay.empty()) +
+          static_cast<int>(line.joinCode) + static_cast<int>(!line.join.empty()) > 1) {
+    problem = "corvanet: --submit, --board-top, --replay, --join-code and --join each want the program to itself";
     return CommandOutcome::kBad;
   }
   if (!line.submit.empty()) return CommandOutcome::kSubmit;
   if (line.boardTop) return CommandOutcome::kBoardTop;
+  if (line.joinCode) return CommandOutcome::kJoinCode;
+  if (!line.join.empty()) return CommandOutcome::kJoin;
   return CommandOutcome::kPlay;
 }
 
@@ -146,7 +159,6 @@ void PrintUsage(std::FILE* out) {
       "  X                           pause and resume; Q while paused gives up\n"
       "  M; - and =; [ and ]         sound off and on; effects, music down and up\n"
       "  Escape; Alt+Enter, F11      quit; full screen on and off\n"
-      "\n"
       "Options:\n",
       out);
   for (const Option& option : kOptions) {

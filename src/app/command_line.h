@@ -15,6 +15,8 @@ struct CommandLine {
   bool boardTop = false;  // print the board's top ten instead of playing
   std::string board;   // the board for this run, over the settings' [board] url
   std::string name;    // the player's name on the board, over the settings'
+  bool joinCode = false;  // print this key's code for another key to join it
+  std::string join;       // another key's code: join this key to its player on the board
   // These win over the settings file for this run and are never saved.
   int fullscreen = -1;  // -1: as the settings say; 0: a window; 1: full screen
   int scale = 0;        // 0: as the settings say; else 1..4
@@ -28,6 +30,8 @@ enum class CommandOutcome {
   kVersion,  // print the version and end with 0
   kSubmit,   // send `submit` to the board, no window
   kBoardTop, // print the board's top ten, no window
+  kJoinCode, // print this key's join code, no window
+  kJoin,     // join this key to the player of the code in `join`, no window
   kBad,      // print `problem` on standard error and end with 2, no window
 };
 

@@ -239,6 +239,40 @@ int PrintBoardTop(const CommandLine& line) {
   return kAccepted;
 }
 
+// --join-code: this key's code, for the page (or another machine) to paste.
+// It needs no board: the board hears of it only when the other side joins.
+int PrintJoinCode() {
+  const std::optional<PlayerKey> key = KeyForBoard();
+  if (!key) return kBadRequest;
+  StartBoardClient();
+  std::printf("%s\n", MakeJoinCode(*key).c_str());
+  std::fprintf(stderr,
+               "corvanet: paste this code where the other key asks for one (the page's \"join\" field, or "
+               "corvanet --join) within %lld minutes; it serves once, and whoever uses it joins your player\n",
+               static_cast<long long>(kJoinCodeSeconds / 60));
+  return kAccepted;
+}
+
+// --join CODE: this key joins the player of the key that showed the code.
+int JoinWithCode(const CommandLine& line) {
+  BoardSettings board;
+  if (BoardOf(line, board).empty()) return kBadRequest;
+  JoinOffer offer;
+  ParseJoinCode(line.join, offer);  // checked with the command line
+  const std::optional<PlayerKey> key = KeyForBoard();
+  if (!key) return kBadRequest;
+  StartBoardClient();
+  Joined joined;
+  std::string problem;
+  bool refused = false;
+  if (!JoinPlayer(board.url, *key, offer, joined, problem, refused)) {
+    std::fprintf(stderr, "corvanet: not joined: %s\n", problem.c_str());
+    return refused ? kRefused : kUnreachable;
+  }
+  std::printf("joined: %s, %zu keys\n", Printable(joined.name).c_str(), joined.keys);
+  return kAccepted;
+}
+
 // Watching a replay, with the viewer's own keys: Escape stops, X pauses and
 // resumes, Tab held runs four frames for each one shown. The game reads only
 // the replay's keys; after they end it runs on with nothing held, so a lost
@@ -289,6 +323,8 @@ int main(int argc, char** argv) {
     case CommandOutcome::kBad: std::fprintf(stderr, "%s\n", problem.c_str()); return 2;
     case CommandOutcome::kSubmit: return SubmitFile(line);
     case CommandOutcome::kBoardTop: return PrintBoardTop(line);
+    case CommandOutcome::kJoinCode: return PrintJoinCode();
+    case CommandOutcome::kJoin: return JoinWithCode(line);
     case CommandOutcome::kPlay: break;
   }
   // A replay is read whole, and refused, before any window opens. Watching

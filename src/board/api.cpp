@@ -11,6 +11,7 @@
 #include "board/names.h"
 #include "board/web_files.h"
 #include "replay/decimal.h"
+#include "replay/join_code.h"
 #include "replay/replay_text.h"
 #include "replay/signing.h"
 
@@ -154,7 +155,7 @@ Api::Api(Store& store, ApiOptions options, Counters& counters, std::function<voi
 
 namespace {
 
-enum class Action { kHealth, kBoardPage, kSubmit, kRun, kReplay, kBoard, kPlayer, kName, kPlayerPage, kRunPage };
+enum class Action { kHealth, kBoardPage, kSubmit, kRun, kReplay, kBoard, kPlayer, kName, kJoin, kPlayerPage, kRunPage };
 
 // The routes: a path, or a prefix, an id of so many hex digits and a
 // suffix; the one method it takes (GET takes HEAD too); whether its answer
@@ -179,6 +180,7 @@ constexpr struct {
     {"GET", "/api/v1/board", 0, "", Action::kBoard, true, "GET only", ""},
     {"GET", "/api/v1/players/", 64, "", Action::kPlayer, true, "GET only", "no such player key"},
     {"PUT", "/api/v1/players/", 64, "/name", Action::kName, true, "PUT a signed name here", "no such player key"},
+    {"POST", "/api/v1/join", 0, "", Action::kJoin, true, "POST a join signed by both keys here", ""},
     {"GET", "/players/", 64, "", Action::kPlayerPage, true, "GET only", "no such player key"},
     {"GET", "/runs/", 32, "", Action::kRunPage, true, "GET only", "no such run"},
 };
@@ -255,6 +257,7 @@ Routed Api::Route(const Request& request) {
                       case Action::kBoard: return finish(Tagged(ShowBoard(query, false), request.ifNoneMatch));
                       case Action::kPlayer: return finish(ShowPlayer(id, false));
                       case Action::kName: return finish(NamePlayer(request, id));
+                      case Action::kJoin: return finish(JoinKeys(request));
                       case Action::kPlayerPage: return finish(ShowPlayer(id, true));
                       case Action::kRunPage: return finish(ShowRun(id, true));
                       case Action::kHealth: return finish(ShowHealth());
@@ -383,6 +386,60 @@ Response Api::NamePlayer(const Request& request, const std::string& key) {
   return JsonResponse(200, Json{{"key", key}, {"name", name}, {"number", number}});
 }
 
+Response Api::JoinKeys(const Request& request) {
+  int retryAfter = 0;
+  if (!byAddress_.Take(request.address, Now(), retryAfter)) return TooMany(retryAfter, "from this address");
+  const std::string expected =
+      "expected {\"code\": the other key's join code, \"key\": 64 hex digits, \"signature\": 128 hex digits}";
+  if (!JsonWithinBounds(request.body)) {
+    return ErrorResponse(400, expected + ", flat and under " + std::to_string(kJsonBodyMaxBytes) + " bytes");
+  }
+  const Json body = Json::parse(request.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object() || body.size() != 3 || !body.contains("code") ||
+      !body.contains("key") || !body.contains("signature") || !body["code"].is_string() || !body["key"].is_string() ||
+      !body["signature"].is_string()) {
+    return ErrorResponse(400, expected);
+  }
+  JoinOffer offer;
+  if (!ParseJoinCode(body["code"].get<std::string>(), offer)) {
+    return ErrorResponse(400, "not a join code: it is cj1_, a key, a number, an end and a signature, joined by _");
+  }
+  PublicKey joining{};
+  Signature signature{};
+  if (!ParseHex(body["key"].get<std::string>(), joining) || !ParseHex(body["signature"].get<std::string>(), signature)) {
+    return ErrorResponse(400, expected);
+  }
+  if (joining == offer.key) return ErrorResponse(400, "a key cannot join itself");
+  if (!SignatureHolds(offer.key, JoinOfferText(offer.key, offer.number, offer.until), offer.signature)) {
+    return ErrorResponse(400, "bad signature: the code is not signed by the key it names");
+  }
+  if (!SignatureHolds(joining, JoinStatementText(offer, joining), signature)) {
+    return ErrorResponse(400, "bad signature: the join must be signed by the key that joins");
+  }
+  const auto now = static_cast<std::int64_t>(Now());
+  if (offer.until < now) return ErrorResponse(400, "the code has expired: make a new one");
+  if (offer.until > now + kJoinCodeLongestSeconds) {
+    return ErrorResponse(400, "the code says it lasts longer than a code may (is its clock right?)");
+  }
+  const std::string offering = HexText(offer.key);
+  const std::string joiningText = HexText(joining);
+  if (!byKey_.Take(offering, Now(), retryAfter)) return TooMany(retryAfter, "for this key");
+  const Stored<JoinOutcome> joined = store_.Join({offering, joiningText, offer.number});
+  if (!joined.ok()) return Unavailable(false);
+  switch (*joined) {
+    case JoinOutcome::kJoined: break;
+    case JoinOutcome::kStale:
+      return ErrorResponse(409, "this code, or a later one of that key, was used already: make a new one");
+    case JoinOutcome::kSame: return ErrorResponse(409, "the two keys are one player already");
+    case JoinOutcome::kTooMany:
+      return ErrorResponse(409, "a player holds at most " + std::to_string(kMaxPlayerKeys) + " keys");
+  }
+  const Stored<PlayerRecord> player = store_.Player(offering, now, 0);
+  if (!player.ok()) return Unavailable(false);
+  return JsonResponse(200, Json{{"player", player->player}, {"keys", player->keys},
+                                {"name", ShownName(player->name, player->player)}});
+}
+
 Response Api::ShowRun(const std::string& id, bool html) {
   const Stored<std::optional<RunRecord>> found = store_.Run(id);
   if (!found.ok()) return Unavailable(html);
@@ -415,7 +472,8 @@ Response Api::ShowRun(const std::string& id, bool html) {
                      {"rank", s.row.rank}});
   }
   Json value = {{"id", run->id},
-                {"player", run->playerKey},
+                {"player", run->player},
+                {"key", run->playerKey},
                 {"name", Nullable(run->name)},
                 {"status", run->status},
                 {"score", Nullable(run->score)},
@@ -487,10 +545,11 @@ Response Api::ShowPlayer(const std::string& key, bool html) {
   }
   Json runs = Json::array();
   for (const RunRecord& run : player->latest) {
-    runs.push_back({{"id", run.id}, {"status", run.status}, {"score", Nullable(run.score)},
+    runs.push_back({{"id", run.id}, {"key", run.playerKey}, {"status", run.status}, {"score", Nullable(run.score)},
                     {"start", Nullable(run.start)}, {"reason", Nullable(run.reason)}, {"submitted", run.submitted}});
   }
-  return JsonResponse(200, Json{{"key", key}, {"name", ShownName(player->name, key)}, {"boards", boards},
+  return JsonResponse(200, Json{{"key", key}, {"player", player->player}, {"keys", player->keys},
+                                {"name", ShownName(player->name, player->player)}, {"boards", boards},
                                 {"runs", runs}});
 }
 

@@ -66,6 +66,7 @@ class Api {
   struct Path;
   Response SubmitRun(const Request& request);
   Response NamePlayer(const Request& request, const std::string& key);
+  Response JoinKeys(const Request& request);
   Response ShowRun(const std::string& id, bool html);
   Response ShowReplay(const std::string& id);
   Response ShowBoard(const std::string& query, bool html);

@@ -130,14 +130,21 @@ std::string BoardHtml(const BoardView& view, const BoardPage& page) {
 }
 
 std::string PlayerHtml(const std::string& playerKey, const PlayerRecord& player) {
-  std::string html = Head(ShownName(player.name, playerKey));
-  html += "<p>key <span class=\"key\">" + playerKey + "</span></p>\n<h2>Best on each board</h2>\n";
+  // Asked by any of its keys, a player is shown as the boards show it.
+  const std::string& shown = player.player.empty() ? playerKey : player.player;
+  const bool joined = player.keys.size() > 1;
+  std::string html = Head(ShownName(player.name, shown));
+  html += joined ? "<p>keys" : "<p>key";
+  for (const std::string& key : joined ? player.keys : std::vector<std::string>{playerKey}) {
+    html += " <span class=\"key\">" + Escaped(key) + "</span>";
+  }
+  html += "</p>\n<h2>Best on each board</h2>\n";
   if (player.standings.empty()) {
     html += "<p>No verified run on the current boards.</p>\n";
   } else {
     html += "<table>\n<tr><th>board</th><th class=\"n\">rank</th><th class=\"n\">score</th><th>run</th></tr>\n";
     for (const Standing& s : player.standings) {
-      html += "<tr><td><a href=\"/" + BoardQuery(s.board.start, s.board.period, "around=" + playerKey) + "\">" +
+      html += "<tr><td><a href=\"/" + BoardQuery(s.board.start, s.board.period, "around=" + shown) + "\">" +
               BoardName(s.board) + "</a></td><td class=\"n\">" + std::to_string(s.row.rank) +
               "</td><td class=\"n\">" + std::to_string(s.row.score) + "</td><td><a href=\"/runs/" + s.row.id +
               "\">run</a></td></tr>\n";
@@ -148,9 +155,11 @@ std::string PlayerHtml(const std::string& playerKey, const PlayerRecord& player)
   if (player.latest.empty()) {
     html += "<p>None yet.</p>\n";
   } else {
-    html += "<table>\n<tr><th>sent</th><th>status</th><th class=\"n\">score</th><th>why</th></tr>\n";
+    html += std::string("<table>\n<tr><th>sent</th>") + (joined ? "<th>key</th>" : "") +
+            "<th>status</th><th class=\"n\">score</th><th>why</th></tr>\n";
     for (const RunRecord& run : player.latest) {
-      html += "<tr><td><a href=\"/runs/" + run.id + "\">" + Date(run.submitted) + "</a></td><td>" + run.status +
+      html += "<tr><td><a href=\"/runs/" + run.id + "\">" + Date(run.submitted) + "</a></td>" +
+              (joined ? "<td class=\"key\">" + Escaped(run.playerKey.substr(0, 8)) + "</td>" : "") + "<td>" + run.status +
               "</td><td class=\"n\">" + (run.score ? std::to_string(*run.score) : "") + "</td><td>" +
               Escaped(run.reason.value_or("")) + "</td></tr>\n";
     }
@@ -160,8 +169,8 @@ std::string PlayerHtml(const std::string& playerKey, const PlayerRecord& player)
 }
 
 std::string RunHtml(const RunRecord& run, const std::vector<Standing>& standings, std::int64_t checkpoints) {
-  std::string html = Head("Run by " + ShownName(run.name, run.playerKey));
-  html += "<table>\n<tr><th>player</th><td>" + PlayerLink(run.playerKey, run.name) + "</td></tr>\n";
+  std::string html = Head("Run by " + ShownName(run.name, run.player));
+  html += "<table>\n<tr><th>player</th><td>" + PlayerLink(run.player, run.name) + "</td></tr>\n";
   html += "<tr><th>status</th><td>" + run.status + "</td></tr>\n";
   if (run.score) html += "<tr><th>score</th><td>" + std::to_string(*run.score) + "</td></tr>\n";
   if (run.status == "verified") {
@@ -176,7 +185,7 @@ std::string RunHtml(const RunRecord& run, const std::vector<Standing>& standings
   if (!standings.empty()) {
     html += "<h2>Rank</h2>\n<table>\n";
     for (const Standing& s : standings) {
-      html += "<tr><td><a href=\"/" + BoardQuery(s.board.start, s.board.period, "around=" + run.playerKey) + "\">" +
+      html += "<tr><td><a href=\"/" + BoardQuery(s.board.start, s.board.period, "around=" + run.player) + "\">" +
               BoardName(s.board) + "</a></td><td class=\"n\">" + std::to_string(s.row.rank) + "</td></tr>\n";
     }
     html += "</table>\n";

@@ -27,10 +27,17 @@ namespace {
 // Any key will do as long as every board uses the same: it makes
 // processes starting at once migrate one after another.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7207340211)";
+// A join moves a player's rows while a verdict may be ranking a run under
+// the player it read a moment before: verdicts share this lock, a join holds
+// it alone, so no row is put under a player that has just joined another.
+constexpr const char* kJoinLockShared = "SELECT pg_advisory_xact_lock_shared(7207340212)";
+constexpr const char* kJoinLock = "SELECT pg_advisory_xact_lock(7207340212)";
 
 #define RUN_COLUMNS                                                                                          \
   "r.id, r.player_key, p.name, r.status, r.score, r.frames, coalesce(r.game_frames, r.frames), r.start, "   \
-  "r.reason, r.submitted, r.verified FROM runs r LEFT JOIN players p ON p.key = r.player_key "
+  "r.reason, r.submitted, r.verified, coalesce(k.player, r.player_key) "                                    \
+  "FROM runs r LEFT JOIN player_keys k ON k.key = r.player_key "                                            \
+  "LEFT JOIN players p ON p.key = coalesce(k.player, r.player_key) "
 #define ENTRY_COLUMNS                                                                                        \
   "e.run_id, e.player_key, p.name, -e.minus_score, e.frames, e.run_start, e.verified FROM board_entries e " \
   "LEFT JOIN players p ON p.key = e.player_key "
@@ -64,7 +71,12 @@ constexpr struct {
     {"clock", "SELECT tag FROM queue_clock"},
     {"clock-move", "UPDATE queue_clock SET tag = greatest(tag, $1)"},
     {"run", "SELECT " RUN_COLUMNS "WHERE r.id = $1"},
-    {"player-runs", "SELECT " RUN_COLUMNS "WHERE r.player_key = $1 ORDER BY r.submitted DESC, r.id DESC LIMIT $2"},
+    // A key in no join is a player of its own; the player's keys otherwise.
+    {"player-runs",
+     "SELECT " RUN_COLUMNS "WHERE r.player_key IN (SELECT $1 UNION SELECT key FROM player_keys WHERE player = $1) "
+     "ORDER BY r.submitted DESC, r.id DESC LIMIT $2"},
+    {"player-of", "SELECT coalesce((SELECT player FROM player_keys WHERE key = $1), $1)"},
+    {"keys-of", "SELECT $1 UNION SELECT key FROM player_keys WHERE player = $1 ORDER BY 1"},
     {"player-name", "SELECT name FROM players WHERE key = $1"},
     {"replay", "SELECT replay FROM runs WHERE id = $1"},
     {"page",
@@ -73,7 +85,9 @@ constexpr struct {
     {"page-before",
      "SELECT " ENTRY_COLUMNS "WHERE " ON_BOARD "AND (e.minus_score, e.verified, e.run_id) < ($4, $5, $6) "
      "ORDER BY e.minus_score DESC, e.verified DESC, e.run_id DESC LIMIT $7"},
-    {"entry", "SELECT " ENTRY_COLUMNS "WHERE " ON_BOARD "AND e.player_key = $4"},
+    {"entry",
+     "SELECT " ENTRY_COLUMNS "WHERE " ON_BOARD
+     "AND e.player_key = coalesce((SELECT player FROM player_keys WHERE key = $4), $4)"},
     {"rank",
      "SELECT count(*) FROM board_entries e WHERE " ON_BOARD
      "AND (e.minus_score, e.verified, e.run_id) < ($4, $5, $6)"},
@@ -90,7 +104,8 @@ constexpr struct {
     {"finish-verified",
      "UPDATE runs SET status = 'verified', score = $2, frames = $3, state_hash = $4, verify_seconds = $5, "
      "verified = $6, lease_until = 0, start = $7, game_frames = $8, fingerprint = $9 "
-     "WHERE id = $1 AND status = 'queued' RETURNING player_key, submitted"},
+     "WHERE id = $1 AND status = 'queued' "
+     "RETURNING coalesce((SELECT player FROM player_keys WHERE key = runs.player_key), player_key), submitted"},
     {"finish-rejected",
      "UPDATE runs SET status = 'rejected', frames = $2, state_hash = $3, verify_seconds = $4, verified = $5, "
      "reason_code = $6, reason = $7, lease_until = 0, start = $8, game_frames = $9 "
@@ -145,6 +160,7 @@ RunRecord ReadRun(const pqxx::row& row) {
   record.reason = MaybeText(row[8]);
   record.submitted = row[9].as<std::int64_t>();
   if (!row[10].is_null()) record.verified = row[10].as<std::int64_t>();
+  record.player = row[11].as<std::string>();
   return record;
 }
 
@@ -279,11 +295,13 @@ class PostgresStore final : public Store {
       Lease connection(*this);
       pqxx::read_transaction work(connection.get());
       PlayerRecord record;
-      if (const pqxx::result name = work.exec_prepared("player-name", playerKey); !name.empty()) {
+      record.player = PlayerOf(work, playerKey);
+      record.keys = KeysOf(work, record.player);
+      if (const pqxx::result name = work.exec_prepared("player-name", record.player); !name.empty()) {
         record.name = name[0][0].as<std::string>();
       }
-      record.standings = Standings(work, work.exec_prepared("standings-player", playerKey), now);
-      for (const pqxx::row& row : work.exec_prepared("player-runs", playerKey, latest)) {
+      record.standings = Standings(work, work.exec_prepared("standings-player", record.player), now);
+      for (const pqxx::row& row : work.exec_prepared("player-runs", record.player, latest)) {
         record.latest.push_back(ReadRun(row));
       }
       return record;
@@ -336,19 +354,20 @@ class PostgresStore final : public Store {
         const pqxx::result last =
             work.exec_params("SELECT number FROM name_numbers WHERE player_key = $1", claim.playerKey);
         if (!last.empty() && last[0][0].as<std::int64_t>() >= claim.number) return NameOutcome::kStale;
+        // The number is the signing key's; the name is its player's.
+        const std::string player = PlayerOf(work, claim.playerKey);
         for (const std::string& skeleton : claim.skeletons) {
           if (!work.exec_params("SELECT 1 FROM players WHERE skeleton = $1 AND key <> $2 "
                                 "UNION ALL SELECT 1 FROM name_marks WHERE skeleton = $1 AND player_key <> $2",
-                                skeleton, claim.playerKey)
+                                skeleton, player)
                    .empty()) {
             return NameOutcome::kTaken;
           }
         }
-        work.exec_prepared("name-claim", claim.playerKey, claim.name, claim.skeletons.front());
-        work.exec_params("DELETE FROM name_marks WHERE player_key = $1", claim.playerKey);
+        work.exec_prepared("name-claim", player, claim.name, claim.skeletons.front());
+        work.exec_params("DELETE FROM name_marks WHERE player_key = $1", player);
         for (const std::string& skeleton : claim.skeletons) {
-          work.exec_params("INSERT INTO name_marks (skeleton, player_key) VALUES ($1, $2)", skeleton,
-                           claim.playerKey);
+          work.exec_params("INSERT INTO name_marks (skeleton, player_key) VALUES ($1, $2)", skeleton, player);
         }
         work.exec_params("INSERT INTO name_numbers (player_key, number) VALUES ($1, $2) "
                          "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number",
@@ -359,6 +378,53 @@ class PostgresStore final : public Store {
         // Claimed by another key between the check and the insert.
         return NameOutcome::kTaken;
       }
+    });
+  }
+
+  Stored<JoinOutcome> Join(const JoinClaim& claim) override {
+    return Guarded("joining two keys", [&] {
+      Lease connection(*this);
+      pqxx::work work(connection.get());
+      work.exec(kJoinLock);
+      // Names move here too: one claim or join at a time, as ClaimName has it.
+      work.exec("LOCK TABLE name_marks IN SHARE ROW EXCLUSIVE MODE");
+      const pqxx::result last =
+          work.exec_params("SELECT number FROM join_numbers WHERE player_key = $1", claim.offeringKey);
+      if (!last.empty() && last[0][0].as<std::int64_t>() >= claim.number) return JoinOutcome::kStale;
+      const std::string stays = PlayerOf(work, claim.offeringKey);
+      const std::string goes = PlayerOf(work, claim.joiningKey);
+      if (stays == goes) return JoinOutcome::kSame;
+      if (KeysOf(work, stays).size() + KeysOf(work, goes).size() > kMaxPlayerKeys) return JoinOutcome::kTooMany;
+      // The name: the staying player's if it has one, else the other's moves over.
+      const bool staysNamed = !work.exec_prepared("player-name", stays).empty();
+      if (staysNamed) {
+        work.exec_params("DELETE FROM players WHERE key = $1", goes);
+        work.exec_params("DELETE FROM name_marks WHERE player_key = $1", goes);
+      } else {
+        work.exec_params("UPDATE players SET key = $1 WHERE key = $2", stays, goes);
+        work.exec_params("UPDATE name_marks SET player_key = $1 WHERE player_key = $2", stays, goes);
+      }
+      // Every key of the joining player, its own first, now stands under the staying one.
+      work.exec_params("INSERT INTO player_keys (key, player) VALUES ($1, $1) ON CONFLICT (key) DO NOTHING", stays);
+      work.exec_params("UPDATE player_keys SET player = $1 WHERE player = $2", stays, goes);
+      work.exec_params("INSERT INTO player_keys (key, player) VALUES ($2, $1) "
+                       "ON CONFLICT (key) DO UPDATE SET player = excluded.player",
+                       stays, goes);
+      // Each board keeps the better of the two rows, by the ranking's own rule.
+      const pqxx::result moved = work.exec_params(
+          "DELETE FROM board_entries WHERE player_key = $1 RETURNING start, period, period_key, run_id, "
+          "minus_score, verified, frames, run_start",
+          goes);
+      for (const pqxx::row& row : moved) {
+        work.exec_prepared("rank-run", row[0].as<int>(), row[1].as<int>(), row[2].as<std::int64_t>(), stays,
+                           row[3].as<std::string>(), row[4].as<std::int64_t>(), row[5].as<std::int64_t>(),
+                           row[6].as<std::int64_t>(), MaybeInt(row[7]));
+      }
+      work.exec_params("INSERT INTO join_numbers (player_key, number) VALUES ($1, $2) "
+                       "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number",
+                       claim.offeringKey, claim.number);
+      work.commit();
+      return JoinOutcome::kJoined;
     });
   }
 
@@ -521,6 +587,7 @@ class PostgresStore final : public Store {
   void TryFinish(const std::string& id, const JobResult& given) {
     Lease connection(*this);
     pqxx::work work(connection.get());
+    work.exec(kJoinLockShared);
     JobResult result = given;
     if (result.verified) {
       if (const pqxx::result twin = work.exec_prepared("twin", result.stateHash, id, result.fingerprint);
@@ -555,7 +622,19 @@ class PostgresStore final : public Store {
     std::int64_t submitted;
   };
 
-  // The run on every board it belongs to, where it ranks before the player's row.
+  // The key `key`'s player stands under: the one it joined, or itself.
+  static std::string PlayerOf(pqxx::transaction_base& work, const std::string& key) {
+    return work.exec_prepared("player-of", key)[0][0].as<std::string>();
+  }
+
+  // The keys of the player standing under `player`, in order.
+  static std::vector<std::string> KeysOf(pqxx::transaction_base& work, const std::string& player) {
+    std::vector<std::string> keys;
+    for (const pqxx::row& row : work.exec_prepared("keys-of", player)) keys.push_back(row[0].as<std::string>());
+    return keys;
+  }
+
+  // The run on every board it belongs to; `playerKey` is its player's, not its own key.
   static void Rank(pqxx::work& work, const RankedRun& run) {
     for (const BoardId& board : BoardsOf(run.start, run.submitted)) {
       work.exec_prepared("rank-run", board.start, PeriodCode(board.period), board.periodKey, run.playerKey, run.id,
@@ -568,8 +647,9 @@ class PostgresStore final : public Store {
     work.exec("DELETE FROM board_entries");
     // Prepared here too: a migration runs this before the pool's statements exist.
     const std::string batch =
-        "SELECT id, player_key, score, verified, coalesce(game_frames, frames), start, submitted "
-        "FROM runs WHERE status = 'verified' AND id > $1 ORDER BY id LIMIT 10000";
+        "SELECT r.id, coalesce(k.player, r.player_key), r.score, r.verified, coalesce(r.game_frames, r.frames), "
+        "r.start, r.submitted FROM runs r LEFT JOIN player_keys k ON k.key = r.player_key "
+        "WHERE r.status = 'verified' AND r.id > $1 ORDER BY r.id LIMIT 10000";
     const std::string upsert = Numbered(kRankingUpsert);
     std::string last;
     for (;;) {

@@ -178,6 +178,20 @@ INSERT INTO queue_clock (one, tag) VALUES (1, 0);
 CREATE TABLE key_bytes (player_key TEXT PRIMARY KEY, bytes BIGINT NOT NULL);
 INSERT INTO key_bytes (player_key, bytes) SELECT player_key, sum(bytes) FROM runs GROUP BY player_key;
 )sql"},
+    // Keys joined into one player: each joined key with the key its player
+    // stands under on the boards (that key too, once it has joined another);
+    // a key in no row is a player of its own. And the number of the last join
+    // each key offered, so that a code serves once.
+    {R"sql(
+CREATE TABLE player_keys (key TEXT PRIMARY KEY, player TEXT NOT NULL);
+CREATE INDEX player_keys_player ON player_keys (player);
+CREATE TABLE join_numbers (player_key TEXT PRIMARY KEY, number INTEGER NOT NULL);
+)sql",
+     R"sql(
+CREATE TABLE player_keys (key TEXT PRIMARY KEY, player TEXT NOT NULL);
+CREATE INDEX player_keys_player ON player_keys (player);
+CREATE TABLE join_numbers (player_key TEXT PRIMARY KEY, number BIGINT NOT NULL);
+)sql"},
 };
 
 }  // namespace

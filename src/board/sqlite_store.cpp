@@ -128,7 +128,9 @@ class Transaction {
 
 constexpr const char* kRunColumns =
     "r.id, r.player_key, p.name, r.status, r.score, r.frames, coalesce(r.game_frames, r.frames), r.start, "
-    "r.reason, r.submitted, r.verified FROM runs r LEFT JOIN players p ON p.key = r.player_key ";
+    "r.reason, r.submitted, r.verified, coalesce(k.player, r.player_key) "
+    "FROM runs r LEFT JOIN player_keys k ON k.key = r.player_key "
+    "LEFT JOIN players p ON p.key = coalesce(k.player, r.player_key) ";
 
 RunRecord ReadRun(Statement& query) {
   RunRecord record;
@@ -143,6 +145,7 @@ RunRecord ReadRun(Statement& query) {
   record.reason = query.MaybeText(8);
   record.submitted = query.Int(9);
   if (!query.IsNull(10)) record.verified = query.Int(10);
+  record.player = query.Text(11);
   return record;
 }
 
@@ -277,7 +280,7 @@ class SqliteStore final : public Store {
       Statement mine(lease.db, (std::string("SELECT ") + kEntryColumns +
                                 "WHERE e.start = ? AND e.period = ? AND e.period_key = ? AND e.player_key = ?")
                                    .c_str());
-      BindBoard(mine, board).Bind(4, playerKey);
+      BindBoard(mine, board).Bind(4, PlayerOf(lease.db, playerKey));
       if (!mine.Step()) return page;
       const BoardRow row = ReadEntry(mine);
       const std::int64_t rank = RankOf(lease.db, board, KeyOf(row));
@@ -310,13 +313,17 @@ class SqliteStore final : public Store {
       Lease lease(*this);
       Transaction transaction(lease.db, false);
       PlayerRecord record;
+      record.player = PlayerOf(lease.db, playerKey);
+      record.keys = KeysOf(lease.db, record.player);
       Statement name(lease.db, "SELECT name FROM players WHERE key = ?");
-      if (name.Bind(1, playerKey).Step()) record.name = name.Text(0);
-      record.standings = Standings(lease.db, "e.player_key = ?", playerKey, now);
+      if (name.Bind(1, record.player).Step()) record.name = name.Text(0);
+      record.standings = Standings(lease.db, "e.player_key = ?", record.player, now);
+      // A key in no join is a player of its own; the player's keys otherwise.
       Statement runs(lease.db, (std::string("SELECT ") + kRunColumns +
-                                "WHERE r.player_key = ? ORDER BY r.submitted DESC, r.id DESC LIMIT ?")
+                                "WHERE r.player_key IN (SELECT ?1 UNION SELECT key FROM player_keys WHERE player = ?1) "
+                                "ORDER BY r.submitted DESC, r.id DESC LIMIT ?2")
                                    .c_str());
-      runs.Bind(1, playerKey).Bind(2, latest);
+      runs.Bind(1, record.player).Bind(2, latest);
       while (runs.Step()) record.latest.push_back(ReadRun(runs));
       transaction.Commit();
       return record;
@@ -375,7 +382,9 @@ class SqliteStore final : public Store {
       Statement update(lease.db,
                        "UPDATE runs SET status = ?, score = ?, frames = ?, state_hash = ?, reason_code = ?, "
                        "reason = ?, verify_seconds = ?, verified = ?, lease_until = 0, start = ?, game_frames = ?, "
-                       "fingerprint = ? WHERE id = ? AND status = 'queued' RETURNING player_key, submitted");
+                       "fingerprint = ? WHERE id = ? AND status = 'queued' "
+                       "RETURNING coalesce((SELECT player FROM player_keys WHERE key = runs.player_key), player_key), "
+                       "submitted");
       update.Bind(1, std::string(result.verified ? "verified" : "rejected"));
       if (result.verified) {
         update.Bind(2, result.score);
@@ -408,23 +417,25 @@ class SqliteStore final : public Store {
     return Guarded("claiming a name", [&] {
       Lease lease(*this);
       Transaction transaction(lease.db, true);
+      // The number is the signing key's; the name is its player's.
       Statement last(lease.db, "SELECT number FROM name_numbers WHERE player_key = ?");
       if (last.Bind(1, claim.playerKey).Step() && last.Int(0) >= claim.number) return NameOutcome::kStale;
+      const std::string player = PlayerOf(lease.db, claim.playerKey);
       for (const std::string& skeleton : claim.skeletons) {
         Statement taken(lease.db,
                         "SELECT 1 FROM players WHERE skeleton = ?1 AND key <> ?2 "
                         "UNION ALL SELECT 1 FROM name_marks WHERE skeleton = ?1 AND player_key <> ?2");
-        if (taken.Bind(1, skeleton).Bind(2, claim.playerKey).Step()) return NameOutcome::kTaken;
+        if (taken.Bind(1, skeleton).Bind(2, player).Step()) return NameOutcome::kTaken;
       }
       Statement upsert(lease.db,
                        "INSERT INTO players (key, name, skeleton) VALUES (?, ?, ?) "
                        "ON CONFLICT (key) DO UPDATE SET name = excluded.name, skeleton = excluded.skeleton");
-      upsert.Bind(1, claim.playerKey).Bind(2, claim.name).Bind(3, claim.skeletons.front()).Run();
+      upsert.Bind(1, player).Bind(2, claim.name).Bind(3, claim.skeletons.front()).Run();
       Statement forget(lease.db, "DELETE FROM name_marks WHERE player_key = ?");
-      forget.Bind(1, claim.playerKey).Run();
+      forget.Bind(1, player).Run();
       for (const std::string& skeleton : claim.skeletons) {
         Statement mark(lease.db, "INSERT INTO name_marks (skeleton, player_key) VALUES (?, ?)");
-        mark.Bind(1, skeleton).Bind(2, claim.playerKey).Run();
+        mark.Bind(1, skeleton).Bind(2, player).Run();
       }
       Statement number(lease.db,
                        "INSERT INTO name_numbers (player_key, number) VALUES (?, ?) "
@@ -432,6 +443,54 @@ class SqliteStore final : public Store {
       number.Bind(1, claim.playerKey).Bind(2, claim.number).Run();
       transaction.Commit();
       return NameOutcome::kClaimed;
+    });
+  }
+
+  Stored<JoinOutcome> Join(const JoinClaim& claim) override {
+    return Guarded("joining two keys", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      Statement last(lease.db, "SELECT number FROM join_numbers WHERE player_key = ?");
+      if (last.Bind(1, claim.offeringKey).Step() && last.Int(0) >= claim.number) return JoinOutcome::kStale;
+      const std::string stays = PlayerOf(lease.db, claim.offeringKey);
+      const std::string goes = PlayerOf(lease.db, claim.joiningKey);
+      if (stays == goes) return JoinOutcome::kSame;
+      if (KeysOf(lease.db, stays).size() + KeysOf(lease.db, goes).size() > kMaxPlayerKeys) {
+        return JoinOutcome::kTooMany;
+      }
+      // The name: the staying player's if it has one, else the other's moves over.
+      Statement named(lease.db, "SELECT 1 FROM players WHERE key = ?");
+      const bool staysNamed = named.Bind(1, stays).Step();
+      const char* const nameMoves[] = {"UPDATE players SET key = ?1 WHERE key = ?2",
+                                       "UPDATE name_marks SET player_key = ?1 WHERE player_key = ?2"};
+      const char* const nameFreed[] = {"DELETE FROM players WHERE key = ?2",
+                                       "DELETE FROM name_marks WHERE player_key = ?2"};
+      // Every key of the joining player, its own first, now stands under the staying one.
+      const char* const keysMove[] = {
+          "INSERT INTO player_keys (key, player) VALUES (?1, ?1) ON CONFLICT (key) DO NOTHING",
+          "UPDATE player_keys SET player = ?1 WHERE player = ?2",
+          "INSERT INTO player_keys (key, player) VALUES (?2, ?1) ON CONFLICT (key) DO UPDATE SET player = ?1"};
+      for (const char* sql : staysNamed ? nameFreed : nameMoves) Statement(lease.db, sql).Bind(1, stays).Bind(2, goes).Run();
+      for (const char* sql : keysMove) Statement(lease.db, sql).Bind(1, stays).Bind(2, goes).Run();
+      // Each board keeps the better of the two rows, by the ranking's own rule.
+      Statement rows(lease.db,
+                     "DELETE FROM board_entries WHERE player_key = ? RETURNING start, period, period_key, run_id, "
+                     "minus_score, verified, frames, run_start");
+      rows.Bind(1, goes);
+      std::vector<std::pair<BoardId, RankedRun>> moved;
+      while (rows.Step()) {
+        moved.push_back({BoardId{static_cast<int>(rows.Int(0)), static_cast<Period>(rows.Int(1)), rows.Int(2)},
+                         RankedRun{rows.Text(3), stays, static_cast<int>(-rows.Int(4)), rows.Int(5), rows.Int(6),
+                                   rows.MaybeInt(7), 0}});
+      }
+      Statement upsert(lease.db, kRankingUpsert);
+      for (const auto& [board, run] : moved) RankOn(upsert, board, run);
+      Statement number(lease.db,
+                       "INSERT INTO join_numbers (player_key, number) VALUES (?, ?) "
+                       "ON CONFLICT (player_key) DO UPDATE SET number = excluded.number");
+      number.Bind(1, claim.offeringKey).Bind(2, claim.number).Run();
+      transaction.Commit();
+      return JoinOutcome::kJoined;
     });
   }
 
@@ -632,22 +691,41 @@ class SqliteStore final : public Store {
     std::int64_t submitted;
   };
 
-  // The run on every board it belongs to, where it ranks before the player's row.
+  // The run on `board`, where it ranks before the player's row.
+  static void RankOn(Statement& upsert, const BoardId& board, const RankedRun& run) {
+    upsert.Reset();
+    BindBoard(upsert, board).Bind(4, run.playerKey).Bind(5, run.id);
+    upsert.Bind(6, -static_cast<std::int64_t>(run.score)).Bind(7, run.verified).Bind(8, run.frames);
+    upsert.Bind(9, run.start).Run();
+  }
+
+  // The run on every board it belongs to; `playerKey` is its player's, not its own key.
   static void Rank(sqlite3* db, const RankedRun& run) {
     Statement upsert(db, kRankingUpsert);
-    for (const BoardId& board : BoardsOf(run.start, run.submitted)) {
-      upsert.Reset();
-      BindBoard(upsert, board).Bind(4, run.playerKey).Bind(5, run.id);
-      upsert.Bind(6, -static_cast<std::int64_t>(run.score)).Bind(7, run.verified).Bind(8, run.frames);
-      upsert.Bind(9, run.start).Run();
-    }
+    for (const BoardId& board : BoardsOf(run.start, run.submitted)) RankOn(upsert, board, run);
+  }
+
+  // The key `key`'s player stands under: the one it joined, or itself.
+  static std::string PlayerOf(sqlite3* db, const std::string& key) {
+    Statement query(db, "SELECT player FROM player_keys WHERE key = ?");
+    return query.Bind(1, key).Step() ? query.Text(0) : key;
+  }
+
+  // The keys of the player standing under `player`, in order.
+  static std::vector<std::string> KeysOf(sqlite3* db, const std::string& player) {
+    Statement query(db, "SELECT ?1 UNION SELECT key FROM player_keys WHERE player = ?1 ORDER BY 1");
+    query.Bind(1, player);
+    std::vector<std::string> keys;
+    while (query.Step()) keys.push_back(query.Text(0));
+    return keys;
   }
 
   static void RebuildWith(sqlite3* db) {
     Exec(db, "DELETE FROM board_entries", "emptying the boards");
     Statement runs(db,
-                   "SELECT id, player_key, score, verified, coalesce(game_frames, frames), start, submitted "
-                   "FROM runs WHERE status = 'verified'");
+                   "SELECT r.id, coalesce(k.player, r.player_key), r.score, r.verified, "
+                   "coalesce(r.game_frames, r.frames), r.start, r.submitted "
+                   "FROM runs r LEFT JOIN player_keys k ON k.key = r.player_key WHERE r.status = 'verified'");
     while (runs.Step()) {
       Rank(db, RankedRun{runs.Text(0), runs.Text(1), static_cast<int>(runs.Int(2)), runs.Int(3), runs.Int(4),
                          runs.MaybeInt(5), runs.Int(6)});

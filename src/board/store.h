@@ -74,7 +74,8 @@ struct SubmitResult {
 
 struct RunRecord {
   std::string id;
-  std::string playerKey;
+  std::string playerKey;       // the key that signed it
+  std::string player;          // the key its player stands under (playerKey unless joined)
   std::optional<std::string> name;
   std::string status;          // queued, verified, rejected
   std::optional<int> score;    // the server's, once verified
@@ -132,6 +133,8 @@ struct Standing {
 };
 
 struct PlayerRecord {
+  std::string player;                // the key that stands for the player on the boards (itself when unjoined)
+  std::vector<std::string> keys;     // every key of the player, in order; one when it joined no other
   std::optional<std::string> name;
   std::vector<Standing> standings;  // the boards of the current periods the player is on
   std::vector<RunRecord> latest;    // the latest runs, newest first
@@ -150,6 +153,26 @@ enum class NameOutcome {
   kClaimed,
   kTaken,  // another key's name has one of these skeletons: nothing changed
   kStale,  // the key's last claim had this number or a larger one: nothing changed
+};
+
+// Keys made one player by a join both signed (join_code.h has the
+// statement): every key of the joining key's player becomes a key of the
+// offering key's player.
+struct JoinClaim {
+  std::string offeringKey;  // its player is the one that stays, with its name when it has one
+  std::string joiningKey;   // its player, every key of it, joins the other
+  std::int64_t number = 0;  // larger than the offering key's last join, or the claim is stale
+};
+
+// The most keys one player may hold: one for each machine and browser a
+// person plays on is a handful, and every read of a player's runs lists them.
+inline constexpr int kMaxPlayerKeys = 8;
+
+enum class JoinOutcome {
+  kJoined,
+  kStale,    // the offering key's last join had this number or a larger one: nothing changed
+  kSame,     // the two keys are one player already: nothing changed
+  kTooMany,  // the player would hold more than kMaxPlayerKeys keys: nothing changed
 };
 
 struct Metrics {
@@ -175,6 +198,9 @@ class Store {
   // at most `limit` rows. Costs the page's rows, whatever its depth.
   virtual Stored<BoardPage> Board(const BoardId& board, const std::optional<BoardCursor>& after,
                                   std::int64_t limit) = 0;
+  // A player is named by any of its keys: on the boards it stands under one
+  // of them (PlayerRecord::player: the key whose player the others joined),
+  // and a read by another of its keys finds it there.
   // The page of `board` around `playerKey`'s row: up to `limit` rows with it
   // near the middle; empty when the player is not on that board.
   virtual Stored<BoardPage> Around(const BoardId& board, const std::string& playerKey, std::int64_t limit) = 0;
@@ -195,6 +221,11 @@ class Store {
   // Names are unique by skeleton; a key may rename itself with a statement
   // numbered above its last.
   virtual Stored<NameOutcome> ClaimName(const NameClaim& claim) = 0;
+  // Joins two keys' players into the offering key's: its name stays if it
+  // has one, else the joining player's comes with it (the other is freed);
+  // each board keeps the better of the two players' rows. For good: there
+  // is no call that parts them again.
+  virtual Stored<JoinOutcome> Join(const JoinClaim& claim) = 0;
   // Counts every run by status and reason: a pass over all of them, for
   // tests and tools, never for a request.
   virtual Stored<Metrics> ReadMetrics() = 0;

@@ -204,18 +204,52 @@ std::optional<std::int64_t> RankOf(const std::string& board, const std::string& 
   return std::nullopt;
 }
 
+namespace {
+
+// The time in milliseconds: larger than any statement this key signed
+// before, so the board takes it, and refuses the older ones sent again.
+std::int64_t StatementNumber() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 bool ClaimName(const std::string& board, const PlayerKey& key, const std::string& name, std::string& error,
                const StopFlag* stop) {
   const std::string keyText = HexText(key.publicKey);
-  // The time in milliseconds: larger than any statement this key signed
-  // before, so the board takes it, and refuses the older ones sent again.
-  const std::int64_t number = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
+  const std::int64_t number = StatementNumber();
   const Signature signature = Sign(key, NameStatement(key.publicKey, number, name));
   const std::string body = Json{{"name", name}, {"number", number}, {"signature", HexText(signature)}}.dump();
   const Exchange exchange = Send("PUT", Api(board, "/api/v1/players/" + keyText + "/name"), &body, stop);
   return AnsweredOk(exchange, error);
+}
+
+std::string MakeJoinCode(const PlayerKey& key) {
+  JoinOffer offer;
+  offer.key = key.publicKey;
+  offer.number = StatementNumber();
+  offer.until = offer.number / 1000 + kJoinCodeSeconds;
+  offer.signature = Sign(key, JoinOfferText(offer.key, offer.number, offer.until));
+  return JoinCodeText(offer);
+}
+
+bool JoinPlayer(const std::string& board, const PlayerKey& key, const JoinOffer& offer, Joined& joined,
+                std::string& error, bool& refused, const StopFlag* stop) {
+  const Signature signature = Sign(key, JoinStatementText(offer, key.publicKey));
+  const std::string body =
+      Json{{"code", JoinCodeText(offer)}, {"key", HexText(key.publicKey)}, {"signature", HexText(signature)}}.dump();
+  const Exchange exchange = Send("POST", Api(board, "/api/v1/join"), &body, stop);
+  refused = exchange.answered && exchange.status >= 400 && exchange.status < 500;
+  if (!AnsweredOk(exchange, error)) return false;
+  const Json answer = Parsed(exchange.body);
+  if (!answer.is_object() || !answer.contains("keys") || !answer["keys"].is_array()) {
+    error = "the board's answer made no sense";
+    refused = false;
+    return false;
+  }
+  joined = Joined{Text(answer, "player"), Text(answer, "name"), answer["keys"].size()};
+  return true;
 }
 
 bool FetchText(const std::string& url, std::string& text, std::string& error, std::size_t maxBytes) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/join_code.h"
 #include "replay/signing.h"
 
 // Call once, on the main thread, before any other thread starts.
@@ -65,6 +66,23 @@ std::optional<std::int64_t> RankOf(const std::string& board, const std::string& 
 // with the board's reason (or what went wrong) otherwise.
 bool ClaimName(const std::string& board, const PlayerKey& key, const std::string& name, std::string& error,
                const StopFlag* stop = nullptr);
+
+// The code this key shows for another to join it (join_code.h), made now:
+// numbered by the time in milliseconds, good for kJoinCodeSeconds.
+std::string MakeJoinCode(const PlayerKey& key);
+
+// What a join made: the player both keys now are, and the name it shows.
+struct Joined {
+  std::string player;  // the key the player stands under on the boards
+  std::string name;
+  std::size_t keys = 0;
+};
+
+// Joins `key` to the player of the key whose code `offer` is: signs the
+// whole and POSTs it to BOARD/api/v1/join. False with the board's reason (or
+// what went wrong) otherwise; `refused` says whether the board answered at all.
+bool JoinPlayer(const std::string& board, const PlayerKey& key, const JoinOffer& offer, Joined& joined,
+                std::string& error, bool& refused, const StopFlag* stop = nullptr);
 
 // GETs `url` whole (at most `maxBytes`); false with a one-line reason.
 bool FetchText(const std::string& url, std::string& text, std::string& error, std::size_t maxBytes = 64 << 20);

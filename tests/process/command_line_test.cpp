@@ -67,6 +67,10 @@ TEST(CommandLine, RefusesEachBadArgumentWithOneLineNamingItAndExitCode2) {
       {{"--settings="}, "''"},
       {{"--mute=yes"}, "'--mute=yes'"},
       {{"--fullscreen", "--window", "--bogus"}, "'--bogus'"},
+      // A code is checked before anything is asked of a board.
+      {{"--join"}, "--join needs a value CODE"},
+      {{"--join", "cj1_x"}, "'cj1_x'"},
+      {{"--join-code", "--board-top"}, "--join-code"},
   };
   for (const BadCase& c : cases) {
     std::string shown;

@@ -31,6 +31,9 @@
   };
 
   var isRunId = function(id) { return /^[0-9a-f]{32}$/.test(id); };
+  // The key the player stands under on the boards: this page's own, or, once
+  // it joined another key, the one the board names for both.
+  var me = function() { return Module.corvanetPlayerId || Module.corvanetPlayerKey; };
   var startNames = { 0: 'a fresh start', 1000: 'start 1000', 2000: 'start 2000', 3000: 'start 3000', 4000: 'start 4000' };
 
   // One row of a board: the rank, the player (to their page when the board
@@ -62,7 +65,7 @@
       links.appendChild(document.createTextNode(' '));
       links.appendChild(watch);
     }
-    var key = Module.corvanetPlayerKey;
+    var key = me();
     if ((key && run.player === key) || (lastRun && run.id === lastRun.id)) row.className = 'you';
     return row;
   };
@@ -84,10 +87,11 @@
       onBoard = true;
       byId('board-view').hidden = false;
       if (!localStorage.getItem(nameKey)) byId('name-form').hidden = false;
+      if (Module.corvanetPlayerKey) byId('join-view').hidden = false;
       Module.corvanetBoardShown = (Module.corvanetBoardShown || 0) + 1;
       // A board whose rows name their players can also place one.
       placesPlayers = board.runs.some(function(run) { return 'player' in run; });
-      var key = Module.corvanetPlayerKey;
+      var key = me();
       var listed = board.runs.some(function(run) { return key && run.player === key; });
       if (listed || !key || !placesPlayers) return board;
       return api('board?' + query + 'around=' + key + '&limit=5').then(json).then(function(around) {
@@ -122,7 +126,7 @@
     say('Run verified: ' + run.score + ' points');
     var place = run.start === undefined || run.start === null || !placesPlayers ? Promise.resolve(null)
       : api('board?start=' + run.start + '&around=' + Module.corvanetPlayerKey + '&limit=3').then(json).then(function(around) {
-        return around.runs.filter(function(row) { return row.player === Module.corvanetPlayerKey; })[0] || null;
+        return around.runs.filter(function(row) { return row.player === me(); })[0] || null;
       }, function() { return null; });
     var start = typeof run.start === 'number' ? run.start : undefined;
     return place.then(function(best) {
@@ -338,6 +342,57 @@
     }).catch(function(error) { byId('name-status').textContent = error.message; });
   });
 
+  // Joining another key (the desktop's, another browser's): one side shows a
+  // code, signed by its key; the other pastes it, signs the whole with its
+  // own and sends it. The statements are the board's, byte for byte
+  // (src/replay/join_code.h); the code lasts ten minutes and serves once.
+  var codeForm = /^cj1_([0-9a-f]{64})_([0-9]{1,16})_([0-9]{1,16})_([0-9a-f]{128})$/;
+  var joinStatus = function(text) { byId('join-status').textContent = text; };
+  byId('join-show').addEventListener('click', function() {
+    var key = Module.corvanetPlayerKey;
+    if (!key) return;
+    var number = Date.now();
+    var until = Math.floor(number / 1000) + 600;
+    Module.signText('corvanet-board join offer 1\n' + key + '\n' + number + '\n' + until).then(function(signature) {
+      var code = 'cj1_' + key + '_' + number + '_' + until + '_' + signature;
+      byId('join-code').value = code;
+      byId('join-code-view').hidden = false;
+      byId('join-code').select();
+      Module.corvanetJoinCode = code;
+    }, function(error) { joinStatus('No code: this browser could not sign (' + error + ').'); });
+  });
+  byId('join-form').addEventListener('submit', function(event) {
+    event.preventDefault();
+    var key = Module.corvanetPlayerKey;
+    var code = byId('join-paste').value.trim();
+    var parts = codeForm.exec(code);
+    if (!key) return;
+    if (!parts) {
+      joinStatus('That is not a code: it starts with cj1_ and is one long word.');
+      return;
+    }
+    var statement = 'corvanet-board join 1\n' + parts[1] + '\n' + String(Number(parts[2])) + '\n' +
+                    String(Number(parts[3])) + '\n' + parts[4] + '\n' + key;
+    joinStatus('Joining…');
+    Module.signText(statement).then(function(signature) {
+      return api('join', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                           body: JSON.stringify({ code: code, key: key, signature: signature }) });
+    }).then(json).then(function(joined) {
+      Module.corvanetPlayerId = joined.player;
+      byId('join-paste').value = '';
+      joinStatus('Joined: your runs from ' + joined.keys.length + ' keys are one player, ' + joined.name + ', on the board.');
+      // A player without a name is shown by its key's label, which no name
+      // can look like: then there is still a name to ask for.
+      if (!/^player [0-9a-f]{8}$/.test(joined.name)) {
+        localStorage.setItem(nameKey, joined.name);
+        byId('name-form').hidden = true;
+        showName(joined.name);
+      }
+      Module.corvanetJoined = joined;
+      return showBoard();
+    }).catch(function(error) { joinStatus('Not joined: ' + error.message); });
+  });
+
   // The replays the game kept, straight from its folder.
   ['last', 'best'].forEach(function(which) {
     byId('download-' + which).addEventListener('click', function(event) {
@@ -452,9 +507,15 @@
 
   if (servedByBoard) {
     var ready = Module.corvanetReady;
+    // Which player this key is on the board (another key's, if they were
+    // joined elsewhere), then the board with the player's rows marked.
     Module.corvanetReady = function() {
       ready();
-      showBoard().catch(function() {});
+      var key = Module.corvanetPlayerKey;
+      var learned = !key ? Promise.resolve() : api('players/' + key).then(json).then(function(player) {
+        if (/^[0-9a-f]{64}$/.test(player.player || '')) Module.corvanetPlayerId = player.player;
+      }, function() {});
+      learned.then(function() { return showBoard(); }).catch(function() {});
     };
     // The runs a visit before could not send go now, and again whenever the
     // browser says it is back online.

@@ -1,6 +1,6 @@
-// `corvanet --submit` and `--board-top` against a real board (SQLite, on
-// 127.0.0.1): the exit code, what is printed, and where a run not taken is
-// kept, as a table of cases.
+// `corvanet --submit`, `--board-top`, `--join-code` and `--join` against a
+// real board (SQLite, on 127.0.0.1): the exit code, what is printed, and
+// where a run not taken is kept, as a table of cases.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -151,6 +151,49 @@ TEST(SubmitCommand, ExitCodesAndWhatIsPrinted) {
   EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.err.find("no such run"), std::string::npos) << unknown.err;
   EXPECT_EQ(RunGame(scratch.path(), {"--board-top"}).code, 2);
+}
+
+// Two players' folders, two keys: one prints its code, the other joins it;
+// the board then holds them as one player. A spent code, a board away and a
+// code that is none each end with their own exit code.
+TEST(SubmitCommand, JoinCodeAndJoinMakeTwoKeysOnePlayer) {
+  BoardServer board{{"--verifiers", "0", "--rate-address", "0", "--rate-key", "0"}};
+  ASSERT_TRUE(board.Running());
+  testsupport::TempDir offering, joining;
+  const Outcome shown = RunGame(offering.path(), {"--join-code"});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  std::string code = shown.out;
+  while (!code.empty() && code.back() == '\n') code.pop_back();
+  ASSERT_TRUE(code.starts_with("cj1_")) << code;
+  EXPECT_NE(shown.err.find("10 minutes"), std::string::npos) << shown.err;
+  const std::string offeringKey = code.substr(4, 64);
+
+  const Outcome joined = RunGame(joining.path(), {"--board", board.Url(), "--join", code});
+  ASSERT_EQ(joined.code, 0) << joined.err;
+  EXPECT_EQ(joined.out, "joined: player " + offeringKey.substr(0, 8) + ", 2 keys\n");
+  const auto player = nlohmann::json::parse(board.Get("/api/v1/players/" + offeringKey).body);
+  ASSERT_EQ(player["keys"].size(), 2u) << player;
+  // The joining key is the one kept in the joining player's folder.
+  EXPECT_EQ(Slurp(joining.path() / "home" / "corvanet" / "player.key").size(), 65u);
+
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"a spent code", {"--board", board.Url(), "--join", code}, 1, "used already"},
+      {"no board answering", {"--board", "http://127.0.0.1:1", "--join", code}, 3, "unreachable"},
+      {"not a code", {"--board", board.Url(), "--join", "cj1_" + offeringKey}, 2, "bad value"},
+      {"no board at all", {"--join", code}, 2, "no score board"},
+  };
+  for (const auto& refused : cases) {
+    SCOPED_TRACE(refused.what);
+    const Outcome outcome = RunGame(joining.path(), refused.arguments);
+    EXPECT_EQ(outcome.code, refused.code) << outcome.err;
+    EXPECT_NE(outcome.err.find(refused.says), std::string::npos) << outcome.err;
+  }
+  EXPECT_EQ(nlohmann::json::parse(board.Get("/api/v1/players/" + offeringKey).body)["keys"].size(), 2u);
 }
 
 }  // namespace

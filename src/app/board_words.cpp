@@ -121,6 +121,6 @@ std::string WatchBarWords(const WatchedRun& run) {
   std::string words = Cut("WATCHING " + run.owner, kNoticeCharacters);
   words += "  SCORE " + std::to_string(run.score);
   words = Cut(words, kNoticeCharacters);
-  if (run.ended) return words + "\nTHE RUN HAS ENDED. Z: PLAY  R: WATCH AGAIN";
+  if (run.ended) return words + "\nTHE RUN HAS ENDED. Z: PLAY  X: WATCH AGAIN";
   return words + "\nFRAME " + std::to_string(run.played) + " / " + std::to_string(run.total) + "   ESC: STOP";
 }

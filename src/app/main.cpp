@@ -321,6 +321,7 @@ AfterWatching WatchReplay(Session& session, const Replay& replay, const std::str
   std::int64_t frame = 0;
   bool paused = false;
   std::uint32_t wasDown = ~std::uint32_t{0};  // a key held from before counts only once let go
+  std::uint32_t choice = 0;                   // Z or X pressed at the end
   WatchedRun watched{owner, 0, 0, std::max<std::int64_t>(header.frames - header.firstFrame, 0), false};
   std::string bar;
   const auto showBar = [&] {
@@ -337,8 +338,10 @@ AfterWatching WatchReplay(Session& session, const Replay& replay, const std::str
     wasDown = down;
     if (IsKeyDown(kKeyEscape) != 0) return AfterWatching::kStop;
     if (watched.ended) {
-      if ((pressed & kPadZ) != 0) return AfterWatching::kPlay;
-      if ((pressed & kPadX) != 0) return AfterWatching::kWatchAgain;
+      // Taken once let go, so that what comes next does not find it held.
+      if ((pressed & (kPadZ | kPadX)) != 0) choice = pressed & (kPadZ | kPadX);
+      if ((choice & kPadZ) != 0 && (down & kPadZ) == 0) return AfterWatching::kPlay;
+      if ((choice & kPadX) != 0 && (down & kPadX) == 0) return AfterWatching::kWatchAgain;
     } else if ((pressed & kPadX) != 0 && frame > header.firstFrame) {
       paused = !paused;
     }

@@ -5,6 +5,7 @@
 // All of it in the platform's own small font, so it needs no picture.
 #include "platform/board_panel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/pixel_font.h"
@@ -21,7 +22,6 @@ constexpr int kPadding = 10;
 constexpr int kSign = 28;  // the sign's square, left in the panel
 constexpr int kStroke = 3;
 constexpr int kPanelWidth = 520;
-constexpr int kPanelHeight = (kPanelLines - 1) * kLinePitch + kGlyphHeight + 2 * kPadding;
 constexpr int kPanelX = (kScreenWidth - kPanelWidth) / 2;
 constexpr int kPanelY = 392;
 constexpr int kPanelTextX = kPanelX + kPadding + kSign + kPadding;
@@ -113,11 +113,15 @@ void DrawBoardPanel() {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return;
   if (shown != BoardPanel::kHidden) {
-    const SDL_Rect frame{kPanelX, kPanelY, kPanelWidth, kPanelHeight};
+    // As tall as its lines, its top where it always is.
+    const int lines = std::clamp(static_cast<int>(std::count(panelText.begin(), panelText.end(), '\n')) + 1, 1,
+                                 kPanelLines);
+    const int height = std::max((lines - 1) * kLinePitch + kGlyphHeight, kSign) + 2 * kPadding;
+    const SDL_Rect frame{kPanelX, kPanelY, kPanelWidth, height};
     DrawOverlayBox(renderer, frame);
     const Colour colour = kSignColours[static_cast<int>(shown)];
     Use(renderer, colour);
-    Sign(renderer, shown, kPanelX + kPadding, kPanelY + (kPanelHeight - kSign) / 2);
+    Sign(renderer, shown, kPanelX + kPadding, kPanelY + (height - kSign) / 2);
     Lines(renderer, panelText, kPanelLines, kPanelLineCharacters, kPanelTextX, kPanelY + kPadding, colour,
           kTextColour);
   }

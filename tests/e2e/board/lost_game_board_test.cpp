@@ -32,9 +32,10 @@ namespace fs = std::filesystem;
 using boardtest::BoardServer;
 using json = nlohmann::json;
 
-// The sign of the board's panel on the game-over screen (left in the panel),
-// its colours, and those of its words and of the board's notice.
-constexpr Box kSign{70, 415, 28, 28};
+// Where the sign of the board's panel stands on the game-over screen (left in
+// the panel, centred on its height, which follows its lines), its colours,
+// and those of its words and of the board's notice.
+constexpr Box kSign{70, 402, 28, 41};
 constexpr Rgb kVerified{110, 230, 120};
 constexpr Rgb kRefused{255, 96, 96};
 constexpr Rgb kKept{255, 200, 80};

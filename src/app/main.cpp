@@ -2,9 +2,9 @@
 // record are, start the session with the player's settings, run frames until
 // Escape or the window's close button, and close down.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>

@@ -51,6 +51,7 @@ set(CORVANET_SESSION_SOURCES ${CORVANET_ROOT}/src/session/session.cpp)
 # The desktop program around the session: its command line and the player's settings.
 set(CORVANET_DESKTOP_SOURCES
   ${CORVANET_ROOT}/src/app/main.cpp
+  ${CORVANET_ROOT}/src/app/board_words.cpp
   ${CORVANET_ROOT}/src/app/command_line.cpp
   ${CORVANET_ROOT}/src/app/player_settings.cpp)
 # The page around the session: played from animation frames, and scripted;

@@ -1,16 +1,24 @@
 // The desktop program: read the command line, choose where the data and the
 // record are, start the session with the player's settings, run frames until
 // Escape or the window's close button, and close down.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "app/board_words.h"
 #include "app/command_line.h"
 #include "app/player_settings.h"
 #include "session/session.h"
@@ -98,7 +106,7 @@ BoardPanel PanelFor(BoardNews news) {
 
 // The board's side of a player's session: a lost game that should go to it
 // is put in the outbox for the sender, and its news is shown for as long as
-// the game-over screen is.
+// the game-over screen is; a name the board refused is said on the title.
 class BoardSide {
  public:
   BoardSide(Sender& sender, SubmitWhen when) : sender_(sender), when_(when) {}
@@ -112,17 +120,32 @@ class BoardSide {
     // the news waits for the screen and goes with it.
     const Scene scene = session.State().scene;
     if (outcome.gameStarted || scene == Scene::kTitle) handed_ = false;
-    if (handed_ && scene == Scene::kGameOver) {
-      ShowBoardPanel(PanelFor(sender_.News()), sender_.Rank());
+    // The words are made again only when something they tell has changed.
+    const Shown now{sender_.Changes(), handed_ && scene == Scene::kGameOver, scene == Scene::kTitle};
+    if (now == shown_) return;
+    shown_ = now;
+    if (now.panel) {
+      const RunNews news = sender_.LatestNews();
+      ShowBoardPanel(PanelFor(news.news), PanelWords(news));
     } else {
-      ShowBoardPanel(BoardPanel::kHidden, 0);
+      ShowBoardPanel(BoardPanel::kHidden, {});
     }
+    const std::string refusal = now.title ? sender_.NameRefusal() : std::string();
+    ShowBoardNotice(refusal.empty() ? std::string() : NameRefusedWords(refusal));
   }
 
  private:
+  struct Shown {
+    std::uint64_t changes = ~std::uint64_t{0};
+    bool panel = false;
+    bool title = false;
+    bool operator==(const Shown&) const = default;
+  };
+
   Sender& sender_;
   SubmitWhen when_;
   bool handed_ = false;  // the game last lost went to the sender
+  Shown shown_;
 };
 
 // The frames of a player's session, each game kept as a replay when it ends.
@@ -161,6 +184,33 @@ constexpr int kRefused = 1;
 constexpr int kBadRequest = 2;
 constexpr int kUnreachable = 3;
 
+// After --submit's first line, the board's verdict as a second, once it has
+// re-played the run (a few seconds for most; given up after two minutes):
+// "ID verified rank 3 start 0 best 1200 best-rank 3 new-best", each part
+// there when the board says it, or "ID rejected" with its reason on
+// standard error. The run is the board's once accepted, so the exit code
+// stays that of its acceptance unless it is rejected.
+int FollowSubmitted(const std::string& board, const std::string& id) {
+  constexpr int kAsks = 240;
+  for (int asked = 0; asked < kAsks; ++asked) {
+    const std::optional<RunState> run = FetchRun(board, id);
+    if (run && run->status == "verified") {
+      const std::string place = PlaceWords(PlaceOf(board, id).value_or(RunPlace{}));
+      std::printf("%s verified%s%s\n", id.c_str(), place.empty() ? "" : " ", place.c_str());
+      return kAccepted;
+    }
+    if (run && run->status == "rejected") {
+      std::printf("%s rejected\n", id.c_str());
+      std::fprintf(stderr, "corvanet: the board turned the run down after re-playing it: %s\n", run->reason.c_str());
+      return kRefused;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  std::fprintf(stderr, "corvanet: the board has not re-played the run yet; see %s/runs/%s\n", board.c_str(),
+               id.c_str());
+  return kAccepted;
+}
+
 std::string BoardOf(const CommandLine& line, BoardSettings& board) {
   board = PlayerBoard(line, true);
   if (board.url.empty()) {
@@ -195,7 +245,8 @@ int SubmitFile(const CommandLine& line) {
   switch (sent.outcome) {
     case Sent::kAccepted:
       std::printf("%s %s\n", sent.id.c_str(), sent.status.c_str());
-      return kAccepted;
+      std::fflush(stdout);
+      return FollowSubmitted(board.url, sent.id);
     case Sent::kRefused:
       std::printf("%s refused\n", DigestText(text).c_str());
       std::fprintf(stderr, "corvanet: the board refused %s: %s\n", line.submit.c_str(), sent.reason.c_str());
@@ -273,26 +324,66 @@ int JoinWithCode(const CommandLine& line) {
   return kAccepted;
 }
 
+// Whose run a replay is, as the watching bar says it: the name the board
+// shows for it when it came from a board's run, else the key's label as the
+// board shows a key without a name, else the file's name.
+std::string OwnerOf(const std::string& from, const Replay& replay) {
+  constexpr std::string_view kRuns = "/api/v1/runs/";
+  const std::size_t runs = from.find(kRuns);
+  if (IsAddress(from) && runs != std::string::npos && from.ends_with("/replay")) {
+    const std::string id = from.substr(runs + kRuns.size(), from.size() - runs - kRuns.size() - 7);
+    const std::optional<RunState> run = FetchRun(from.substr(0, runs), id);
+    if (run && !run->name.empty()) return Capitals(run->name);
+  }
+  if (replay.header.key != PublicKey{}) return "PLAYER " + Capitals(HexText(replay.header.key).substr(0, 8));
+  const std::size_t slash = from.find_last_of('/');
+  return Capitals(slash == std::string::npos ? from : from.substr(slash + 1));
+}
+
+// What the viewer chose at a watched run's end.
+enum class AfterWatching { kStop, kPlay, kWatchAgain };
+
 // Watching a replay, with the viewer's own keys: Escape stops, X pauses and
 // resumes, Tab held runs four frames for each one shown. The game reads only
 // the replay's keys; after they end it runs on with nothing held, so a lost
-// game falls to its game-over screen, which stays until Escape.
-void WatchReplay(Session& session, const Replay& replay) {
+// game falls to its game-over screen, and there Z plays and X watches again.
+// A bar over the frame says whose run it is, its score and how far it has
+// come.
+AfterWatching WatchReplay(Session& session, const Replay& replay, const std::string& owner) {
   const ReplayHeader& header = replay.header;
   ScriptCursor cursor(replay.script);
   std::int64_t frame = 0;
   bool paused = false;
-  bool xWasDown = false;
+  std::uint32_t wasDown = ~std::uint32_t{0};  // a key held from before counts only once let go
+  std::uint32_t choice = 0;                   // Z or X pressed at the end
+  WatchedRun watched{owner, 0, 0, std::max<std::int64_t>(header.frames - header.firstFrame, 0), false};
+  std::string bar;
+  const auto showBar = [&] {
+    const GameState& state = session.State();
+    watched.score = state.score;
+    watched.played = std::clamp<std::int64_t>(frame - header.firstFrame, 0, watched.total);
+    watched.ended = frame >= header.frames && state.scene != Scene::kPlay;
+    std::string words = frame >= header.firstFrame ? WatchBarWords(watched) : std::string();
+    if (words != bar) ShowWatchBar(bar = std::move(words));
+  };
   for (;;) {
-    const bool xDown = (ReadPadBits() & kPadX) != 0;
-    if (IsKeyDown(kKeyEscape) != 0) return;
-    if (xDown && !xWasDown && frame > header.firstFrame) paused = !paused;
-    xWasDown = xDown;
+    const std::uint32_t down = ReadPadBits();
+    const std::uint32_t pressed = down & ~wasDown;
+    wasDown = down;
+    if (IsKeyDown(kKeyEscape) != 0) return AfterWatching::kStop;
+    if (watched.ended) {
+      // Taken once let go, so that what comes next does not find it held.
+      if ((pressed & (kPadZ | kPadX)) != 0) choice = pressed & (kPadZ | kPadX);
+      if ((choice & kPadZ) != 0 && (down & kPadZ) == 0) return AfterWatching::kPlay;
+      if ((choice & kPadX) != 0 && (down & kPadX) == 0) return AfterWatching::kWatchAgain;
+    } else if ((pressed & kPadX) != 0 && frame > header.firstFrame) {
+      paused = !paused;
+    }
     if (paused) {
       // The last frame again, paced, while the window is kept answering.
       SetFrameOutput(FrameOutput::kShown);
       PresentFrame();
-      if (PumpMessages() != 0) return;
+      if (PumpMessages() != 0) return AfterWatching::kStop;
       continue;
     }
     // Up to the game's first frame as fast as the logic runs, unseen and
@@ -300,16 +391,39 @@ void WatchReplay(Session& session, const Replay& replay) {
     const int steps = frame < header.firstFrame ? 1 : IsKeyDown(kKeyTab) != 0 ? 4 : 1;
     for (int step = 0; step < steps; ++step, ++frame) {
       const FrameInput input = frame < header.frames ? cursor.Next() : FrameInput{};
-      if (input.escapeDown) return;
+      if (input.escapeDown) return AfterWatching::kStop;
       SetFrameOutput(frame < header.firstFrame ? FrameOutput::kSkipped
                      : step + 1 < steps        ? FrameOutput::kUnseen
                                                : FrameOutput::kShown);
+      // The bar as it stands before this frame is presented.
+      showBar();
       FrameOutcome outcome;
       const bool goOn = session.PlayFrame(input.padBits, outcome);
       KeepPlayerSettings();
-      if (!goOn) return;
+      if (!goOn) return AfterWatching::kStop;
     }
+    showBar();
   }
+}
+
+// Playing after watching is the program's ordinary start, so it is started
+// anew with its own command line less the replay: the player's settings,
+// record, key and board exactly as a plain start has them. Returns only if
+// that failed.
+void PlayInstead(int argc, char** argv) {
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (i > 0 && argument == "--replay") {
+      ++i;
+      continue;
+    }
+    if (i > 0 && argument.starts_with("--replay=")) continue;
+    arguments.push_back(argv[i]);
+  }
+  arguments.push_back(nullptr);
+  execv("/proc/self/exe", arguments.data());
+  std::fprintf(stderr, "corvanet: could not start a game after the replay: %s\n", std::strerror(errno));
 }
 
 }  // namespace
@@ -369,14 +483,28 @@ int main(int argc, char** argv) {
     if (key) session.SignReplays(*key, now, [] { return static_cast<std::uint64_t>(std::time(nullptr)); });
     if (!session.Start(key ? DerivedSeed(key->publicKey, now) : now, Maths::kGame, settings)) return -1;
   }
-  if (session.Begin(/*keepReplays=*/!watching)) {
-    if (watching) {
-      WatchReplay(session, replay);
-    } else {
-      PlaySession(session, boardSide ? &*boardSide : nullptr);
+  AfterWatching after = AfterWatching::kStop;
+  const std::string owner = watching ? OwnerOf(line.replay, replay) : std::string();
+  for (bool again = true; again;) {
+    again = false;
+    if (session.Begin(/*keepReplays=*/!watching)) {
+      if (watching) {
+        after = WatchReplay(session, replay, owner);
+      } else {
+        PlaySession(session, boardSide ? &*boardSide : nullptr);
+      }
+    }
+    SavePlayerSettings();
+    session.Finish();
+    if (after == AfterWatching::kWatchAgain) {
+      ShowWatchBar({});
+      if (!session.StartReplay(replay.header, settings)) return -1;
+      again = true;
     }
   }
-  SavePlayerSettings();
-  session.Finish();
+  if (after == AfterWatching::kPlay) {
+    PlayInstead(argc, argv);
+    return -1;
+  }
   return 0;
 }

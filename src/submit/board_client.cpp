@@ -164,6 +164,7 @@ std::optional<RunState> FetchRun(const std::string& board, const std::string& id
   if (state.status.empty()) return std::nullopt;
   if (answer.contains("score") && answer["score"].is_number_integer()) state.score = answer["score"].get<std::int64_t>();
   state.reason = Text(answer, "reason");
+  state.name = Text(answer, "name");
   return state;
 }
 
@@ -189,19 +190,55 @@ bool FetchBoard(const std::string& board, int limit, std::vector<BoardRow>& rows
   return true;
 }
 
-std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, const StopFlag* stop) {
-  const Exchange exchange = Send("GET", Api(board, "/api/v1/runs/" + id), nullptr, stop);
+namespace {
+
+std::optional<std::int64_t> Integer(const Json& value, const char* name) {
+  if (!value.is_object() || !value.contains(name) || !value[name].is_number_integer()) return std::nullopt;
+  return value[name].get<std::int64_t>();
+}
+
+// The entry of `places` (a run's "ranks" or a player's "boards") for the
+// board of `start`, all time.
+const Json* AllTimeOf(const Json& places, std::int64_t start) {
+  if (!places.is_array()) return nullptr;
+  for (const Json& place : places) {
+    if (Integer(place, "start") == start && Text(place, "period") == "all") return &place;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<RunPlace> PlaceOf(const std::string& board, const std::string& id, const StopFlag* stop) {
   std::string error;
-  if (!AnsweredOk(exchange, error)) return std::nullopt;
-  const Json answer = Parsed(exchange.body);
-  if (!answer.is_object() || !answer.contains("ranks") || !answer["ranks"].is_array()) return std::nullopt;
-  for (const Json& place : answer["ranks"]) {
-    if (place.is_object() && place.contains("start") && place["start"].is_null() && Text(place, "period") == "all" &&
-        place.contains("rank") && place["rank"].is_number_integer()) {
-      return place["rank"].get<std::int64_t>();
+  const Exchange asked = Send("GET", Api(board, "/api/v1/runs/" + id), nullptr, stop);
+  if (!AnsweredOk(asked, error)) return std::nullopt;
+  const Json run = Parsed(asked.body);
+  if (!run.is_object()) return std::nullopt;
+  RunPlace place;
+  place.start = Integer(run, "start");
+  if (!place.start) return place;
+  // A run holds a place on a board only as its player's best there.
+  if (run.contains("ranks")) {
+    if (const Json* mine = AllTimeOf(run["ranks"], *place.start)) {
+      place.rank = Integer(*mine, "rank");
+      place.bestRank = place.rank;
+      place.bestScore = Integer(run, "score");
+      return place;
     }
   }
-  return std::nullopt;
+  const std::string player = Text(run, "player");
+  if (player.empty()) return place;
+  const Exchange players = Send("GET", Api(board, "/api/v1/players/" + player), nullptr, stop);
+  if (!AnsweredOk(players, error)) return place;
+  const Json record = Parsed(players.body);
+  if (record.is_object() && record.contains("boards")) {
+    if (const Json* best = AllTimeOf(record["boards"], *place.start)) {
+      place.bestScore = Integer(*best, "score");
+      place.bestRank = Integer(*best, "rank");
+    }
+  }
+  return place;
 }
 
 namespace {

@@ -41,6 +41,7 @@ struct RunState {
   std::string status;  // "queued", "verified", "rejected"
   std::optional<std::int64_t> score;
   std::string reason;  // for "rejected"
+  std::string name;    // the name the board shows for its player, if any
 };
 std::optional<RunState> FetchRun(const std::string& board, const std::string& id, const StopFlag* stop = nullptr);
 
@@ -57,10 +58,18 @@ struct BoardRow {
 bool FetchBoard(const std::string& board, int limit, std::vector<BoardRow>& rows, std::string& error,
                 const StopFlag* stop = nullptr);
 
-// The rank of run `id` on the board of all starts and all time, as the board
-// says on the run's own answer; nullopt when it has none there or the board
-// could not be read.
-std::optional<std::int64_t> RankOf(const std::string& board, const std::string& id, const StopFlag* stop = nullptr);
+// Where a verified run stands on the board of its own start, all time, as
+// the board tells it: the run's rank there when it is the player's best
+// there, and the player's best there either way. Each field is absent when
+// the board does not say.
+struct RunPlace {
+  std::optional<std::int64_t> start;      // the run's start: 0 (a fresh one), 1000, ...
+  std::optional<std::int64_t> rank;       // this run's rank: set only when it is the player's best
+  std::optional<std::int64_t> bestScore;  // the player's best on that board
+  std::optional<std::int64_t> bestRank;
+};
+// nullopt when the board could not be read.
+std::optional<RunPlace> PlaceOf(const std::string& board, const std::string& id, const StopFlag* stop = nullptr);
 
 // Asks the board to show `name` for `key`'s runs, signed by the key. False
 // with the board's reason (or what went wrong) otherwise.

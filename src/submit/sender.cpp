@@ -41,7 +41,7 @@ bool Sender::Send(std::string_view text) {
     std::lock_guard<std::mutex> lock(mutex_);
     watched_ = OutboxName(text);
   }
-  Tell(BoardNews::kSending);
+  Tell({BoardNews::kSending, {}, {}, {}});
   std::string name;
   if (!PutInOutbox(text, name)) return false;
   {
@@ -52,9 +52,27 @@ bool Sender::Send(std::string_view text) {
   return true;
 }
 
-void Sender::Tell(BoardNews news, std::int64_t rank) {
-  rank_.store(rank, std::memory_order_release);
-  news_.store(news, std::memory_order_release);
+void Sender::Tell(RunNews news) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    news_ = std::move(news);
+  }
+  changes_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+BoardNews Sender::News() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return news_.news;
+}
+
+RunNews Sender::LatestNews() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return news_;
+}
+
+std::string Sender::NameRefusal() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return nameRefusal_;
 }
 
 bool Sender::Pause(double seconds) {
@@ -75,6 +93,11 @@ void Sender::Run() {
       // Only an unreachable board is worth asking again; a name refused is told once.
       if (!named && !error.starts_with("board unreachable")) {
         std::fprintf(stderr, "corvanet: the board did not take the name '%s': %s\n", name_.c_str(), error.c_str());
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          nameRefusal_ = error;
+        }
+        changes_.fetch_add(1, std::memory_order_acq_rel);
         named = true;
       }
     }
@@ -119,10 +142,10 @@ bool Sender::SendOutbox(int& wait) {
           std::fprintf(stderr, "corvanet: the board refused %s (%s), and it could not be moved out of the outbox\n",
                        name.c_str(), sent.reason.c_str());
         }
-        if (watched) Tell(BoardNews::kRefused);
+        if (watched) Tell({BoardNews::kRefused, {}, {}, sent.reason});
         break;
       case Sent::kLater:
-        if (watched) Tell(BoardNews::kKept);
+        if (watched) Tell({BoardNews::kKept, {}, {}, {}});
         wait = sent.retryAfter;
         return false;
     }
@@ -134,7 +157,7 @@ void Sender::Follow(const std::string& id, const std::string& name, const std::s
   for (int asked = 0; asked < kFollowTimes; ++asked) {
     const std::optional<RunState> run = FetchRun(board_, id, &stop_);
     if (run && run->status == "verified") {
-      Tell(BoardNews::kVerified, RankOf(board_, id, &stop_).value_or(0));
+      Tell({BoardNews::kVerified, id, PlaceOf(board_, id, &stop_).value_or(RunPlace{}), {}});
       return;
     }
     if (run && run->status == "rejected") {
@@ -142,7 +165,7 @@ void Sender::Follow(const std::string& id, const std::string& name, const std::s
         std::fprintf(stderr, "corvanet: the board turned down %s after re-playing it (%s), and no copy could be kept\n",
                      name.c_str(), run->reason.c_str());
       }
-      Tell(BoardNews::kRefused);
+      Tell({BoardNews::kRefused, id, {}, run->reason});
       return;
     }
     // Another run handed over meanwhile is the one the player waits for.

@@ -18,9 +18,16 @@
 enum class BoardNews : int {
   kNone,      // nothing handed over yet
   kSending,   // on its way, or sent and waiting for the board's re-play
-  kVerified,  // the board re-played it: rank() says where it stands (0: below the first thousand)
-  kRefused,   // the board will not take it (its reason is beside the file in refused/)
+  kVerified,  // the board re-played it: `place` says where it stands
+  kRefused,   // the board will not take it: `reason` says why (kept beside the file in refused/)
   kKept,      // the board is away or busy: kept in the outbox for later
+};
+
+struct RunNews {
+  BoardNews news = BoardNews::kNone;
+  std::string id;      // the run's id on the board, once it has one
+  RunPlace place;      // kVerified: what the board said of its place
+  std::string reason;  // kRefused: the board's words
 };
 
 class Sender {
@@ -41,9 +48,13 @@ class Sender {
   // could not be put in the outbox (nothing is sent then).
   bool Send(std::string_view text);
 
-  // Cheap, for every frame.
-  BoardNews News() const { return news_.load(std::memory_order_acquire); }
-  std::int64_t Rank() const { return rank_.load(std::memory_order_acquire); }
+  // Cheap, for every frame: grows each time the news or the name's refusal
+  // changes, so a frame need read them only then.
+  std::uint64_t Changes() const { return changes_.load(std::memory_order_acquire); }
+  BoardNews News() const;
+  RunNews LatestNews() const;
+  // The board's words when it refused the name given to Start; empty otherwise.
+  std::string NameRefusal() const;
 
  private:
   void Run();
@@ -53,7 +64,7 @@ class Sender {
   // Waits for the board's verdict on the run handed over as `name`, telling
   // the player; a run turned down after its re-play is kept in refused/.
   void Follow(const std::string& id, const std::string& name, const std::string& text);
-  void Tell(BoardNews news, std::int64_t rank = 0);
+  void Tell(RunNews news);
   // Sleeps up to `seconds`, or until stopped or woken; false when stopped.
   bool Pause(double seconds);
 
@@ -61,11 +72,12 @@ class Sender {
   PlayerKey key_{};
   std::string name_;
   std::thread thread_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool woken_ = false;
   std::string watched_;  // guarded by mutex_
   StopFlag stop_{false};
-  std::atomic<BoardNews> news_{BoardNews::kNone};
-  std::atomic<std::int64_t> rank_{0};
+  RunNews news_;             // guarded by mutex_
+  std::string nameRefusal_;  // guarded by mutex_
+  std::atomic<std::uint64_t> changes_{0};
 };

@@ -1,36 +1,53 @@
-// The board's news over the game-over screen: a small panel low in the
-// middle, where the game draws nothing then, with a sign for what happened
-// and the rank after a "#" in plain segment digits, so that it needs no
-// picture of its own.
+// What the program tells the player over the finished frame: the board's
+// panel low in the middle of the game-over screen, where the game draws
+// nothing then, with a sign for what happened and up to three lines beside
+// it; the board's notice and the watching bar across the foot of the screen.
+// All of it in the platform's own small font, so it needs no picture.
 #include "platform/board_panel.h"
 
+#include <algorithm>
+#include <string>
+
+#include "platform/pixel_font.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_backend {
 namespace {
 
-constexpr int kPanelWidth = 220;
-constexpr int kPanelHeight = 44;
-constexpr int kPanelX = (kScreenWidth - kPanelWidth) / 2;
-constexpr int kPanelY = 404;
-constexpr int kSign = 28;  // the sign's square, left in the panel
+constexpr int kTextScale = 2;
+constexpr int kLinePitch = pixel_font::kLineAdvance * kTextScale;
+constexpr int kGlyphHeight = pixel_font::kRows * kTextScale;
+constexpr int kPadding = 10;
 
-// Segment digits: a, b, c, d, e, f, g as bits 0..6.
-constexpr unsigned char kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
-constexpr int kDigitWidth = 14;
-constexpr int kDigitHeight = 26;
+constexpr int kSign = 28;  // the sign's square, left in the panel
 constexpr int kStroke = 3;
-constexpr int kDigitPitch = 19;
-constexpr int kMostDigits = 7;
+constexpr int kPanelWidth = 520;
+constexpr int kPanelX = (kScreenWidth - kPanelWidth) / 2;
+constexpr int kPanelY = 392;
+constexpr int kPanelTextX = kPanelX + kPadding + kSign + kPadding;
+
+// The bars across the foot of the screen: the notice is one line, the
+// watching bar two.
+constexpr int kBarX = 8;
+constexpr int kBarWidth = kScreenWidth - 2 * kBarX;
+constexpr int kBarBottom = kScreenHeight - 4;
 
 struct Colour {
   Uint8 r, g, b;
 };
 // Indexed by BoardPanel.
 constexpr Colour kSignColours[] = {{0, 0, 0}, {120, 170, 255}, {110, 230, 120}, {255, 96, 96}, {255, 200, 80}};
+constexpr Colour kTextColour{240, 240, 240};
+constexpr Colour kNoticeColour{255, 96, 96};
 
 BoardPanel shown = BoardPanel::kHidden;
-std::int64_t shownRank = 0;
+std::string panelText;
+std::string noticeText;
+std::string watchText;
+
+void Use(SDL_Renderer* renderer, const Colour& colour) {
+  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, SDL_ALPHA_OPAQUE);
+}
 
 void Fill(SDL_Renderer* renderer, int x, int y, int w, int h) {
   const SDL_Rect rect{x, y, w, h};
@@ -40,26 +57,6 @@ void Fill(SDL_Renderer* renderer, int x, int y, int w, int h) {
 // A line `kStroke` pixels thick.
 void Stroke(SDL_Renderer* renderer, int x0, int y0, int x1, int y1) {
   for (int d = 0; d < kStroke; ++d) SDL_RenderDrawLine(renderer, x0 + d, y0, x1 + d, y1);
-}
-
-void Digit(SDL_Renderer* renderer, int digit, int x, int y) {
-  const unsigned bits = kSegments[digit];
-  const int half = kDigitHeight / 2;
-  if (bits & 0x01) Fill(renderer, x, y, kDigitWidth, kStroke);
-  if (bits & 0x02) Fill(renderer, x + kDigitWidth - kStroke, y, kStroke, half + 1);
-  if (bits & 0x04) Fill(renderer, x + kDigitWidth - kStroke, y + half, kStroke, half);
-  if (bits & 0x08) Fill(renderer, x, y + kDigitHeight - kStroke, kDigitWidth, kStroke);
-  if (bits & 0x10) Fill(renderer, x, y + half, kStroke, half);
-  if (bits & 0x20) Fill(renderer, x, y, kStroke, half + 1);
-  if (bits & 0x40) Fill(renderer, x, y + half - 1, kDigitWidth, kStroke);
-}
-
-// "#", the rank's label, as wide and tall as a digit.
-void RankLabel(SDL_Renderer* renderer, int x, int y) {
-  Fill(renderer, x + 3, y + 3, kStroke, kDigitHeight - 6);
-  Fill(renderer, x + kDigitWidth - 6, y + 3, kStroke, kDigitHeight - 6);
-  Fill(renderer, x, y + 8, kDigitWidth, kStroke);
-  Fill(renderer, x, y + kDigitHeight - 11, kDigitWidth, kStroke);
 }
 
 void Sign(SDL_Renderer* renderer, BoardPanel panel, int x, int y) {
@@ -90,42 +87,55 @@ void Sign(SDL_Renderer* renderer, BoardPanel panel, int x, int y) {
   }
 }
 
+// Up to `most` lines of `text`, each cut at `width` characters, the first
+// from (x, y) in `first`, the rest in `rest`.
+void Lines(SDL_Renderer* renderer, std::string_view text, int most, std::size_t width, int x, int y,
+           const Colour& first, const Colour& rest) {
+  for (int line = 0; line < most && !text.empty(); ++line) {
+    const std::size_t end = text.find('\n');
+    Use(renderer, line == 0 ? first : rest);
+    DrawOverlayText(renderer, text.substr(0, std::min(end, width)), x, y + line * kLinePitch, kTextScale);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+void Bar(SDL_Renderer* renderer, std::string_view text, int lines, const Colour& first, const Colour& rest) {
+  const int height = (lines - 1) * kLinePitch + kGlyphHeight + 2 * (kPadding - 4);
+  const SDL_Rect box{kBarX, kBarBottom - height, kBarWidth, height};
+  DrawOverlayBox(renderer, box);
+  Lines(renderer, text, lines, kNoticeCharacters, box.x + kPadding, box.y + kPadding - 4, first, rest);
+}
+
 }  // namespace
 
 void DrawBoardPanel() {
   SDL_Renderer* renderer = Renderer();
-  const BoardPanel panel = shown;
-  if (renderer == nullptr || panel == BoardPanel::kHidden) return;
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer, 24, 24, 40, 208);
-  const SDL_Rect frame{kPanelX, kPanelY, kPanelWidth, kPanelHeight};
-  SDL_RenderFillRect(renderer, &frame);
-  SDL_SetRenderDrawColor(renderer, 16, 16, 24, SDL_ALPHA_OPAQUE);
-  SDL_RenderDrawRect(renderer, &frame);
-
-  const Colour colour = kSignColours[static_cast<int>(panel)];
-  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, SDL_ALPHA_OPAQUE);
-  const int y = kPanelY + (kPanelHeight - kSign) / 2;
-  Sign(renderer, panel, kPanelX + 10, y);
-  std::int64_t rank = shownRank;
-  if (panel != BoardPanel::kVerified || rank <= 0) return;
-  int digits[kMostDigits];
-  int count = 0;
-  for (; rank > 0 && count < kMostDigits; rank /= 10) digits[count++] = static_cast<int>(rank % 10);
-  SDL_SetRenderDrawColor(renderer, 240, 240, 240, SDL_ALPHA_OPAQUE);
-  const int digitY = kPanelY + (kPanelHeight - kDigitHeight) / 2;
-  int x = kPanelX + 10 + kSign + 16;
-  RankLabel(renderer, x, digitY);
-  x += kDigitPitch;
-  while (count > 0) {
-    Digit(renderer, digits[--count], x, digitY);
-    x += kDigitPitch;
+  if (renderer == nullptr) return;
+  if (shown != BoardPanel::kHidden) {
+    // As tall as its lines, its top where it always is.
+    const int lines = std::clamp(static_cast<int>(std::count(panelText.begin(), panelText.end(), '\n')) + 1, 1,
+                                 kPanelLines);
+    const int height = std::max((lines - 1) * kLinePitch + kGlyphHeight, kSign) + 2 * kPadding;
+    const SDL_Rect frame{kPanelX, kPanelY, kPanelWidth, height};
+    DrawOverlayBox(renderer, frame);
+    const Colour colour = kSignColours[static_cast<int>(shown)];
+    Use(renderer, colour);
+    Sign(renderer, shown, kPanelX + kPadding, kPanelY + (height - kSign) / 2);
+    Lines(renderer, panelText, kPanelLines, kPanelLineCharacters, kPanelTextX, kPanelY + kPadding, colour,
+          kTextColour);
   }
+  if (!noticeText.empty()) Bar(renderer, noticeText, 1, kNoticeColour, kNoticeColour);
+  if (!watchText.empty()) Bar(renderer, watchText, 2, kTextColour, kTextColour);
 }
 
 }  // namespace sdl_backend
 
-void ShowBoardPanel(BoardPanel panel, std::int64_t rank) {
-  sdl_backend::shownRank = rank;
+void ShowBoardPanel(BoardPanel panel, std::string_view text) {
   sdl_backend::shown = panel;
+  sdl_backend::panelText.assign(text);
 }
+
+void ShowBoardNotice(std::string_view text) { sdl_backend::noticeText.assign(text); }
+
+void ShowWatchBar(std::string_view text) { sdl_backend::watchText.assign(text); }

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <string_view>
 
 #include "platform/program.h"
 
@@ -143,8 +144,17 @@ bool IndicatorShown();
 void DrawIndicator();
 
 // ---- board_panel.cpp
-// Over the finished frame, after the indicator, while ShowBoardPanel asks.
+// Over the finished frame, after the indicator: the board's panel and notice
+// and the watching bar, as the program last asked.
 void DrawBoardPanel();
+
+// ---- overlay_text.cpp
+// `text` in the platform's small font (pixel_font.h), its top-left corner at
+// (x, y), each font pixel `scale` screen pixels square, in the renderer's
+// draw colour; returns the x after its last glyph's advance.
+int DrawOverlayText(SDL_Renderer* renderer, std::string_view text, int x, int y, int scale);
+// The dark, see-through box every panel over the frame sits in.
+void DrawOverlayBox(SDL_Renderer* renderer, const SDL_Rect& box);
 
 // ---- bindings.cpp
 // One controller input: a button, or one half of a stick or a trigger.

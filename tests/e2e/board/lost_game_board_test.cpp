@@ -3,8 +3,10 @@
 // the score the game reached; with the board away it waits in the outbox
 // and goes once the game starts again with the board back; a run the board
 // refuses ends in replays/refused/ with the board's reason beside it. The
-// game-over screen shows which, over the game's own picture. With no board
-// set, the HTTP library is never loaded.
+// game-over screen shows which, over the game's own picture, in words read
+// back glyph by glyph: the run's place and id, or the reason, or that it was
+// kept. A name the board refuses is said on the title. With no board set,
+// the HTTP library is never loaded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include "board/board_server.h"
 #include "e2e/game_run.h"
+#include "e2e/overlay_text.h"
 #include "e2e/screen_checks.h"
 #include "replay/replay_text.h"
 #include "support/files.h"
@@ -29,16 +32,22 @@ namespace fs = std::filesystem;
 using boardtest::BoardServer;
 using json = nlohmann::json;
 
-// The sign of the board's panel on the game-over screen, and its colours.
-constexpr Box kSign{220, 412, 28, 28};
+// Where the sign of the board's panel stands on the game-over screen (left in
+// the panel, centred on its height, which follows its lines), its colours,
+// and those of its words and of the board's notice.
+constexpr Box kSign{70, 402, 28, 41};
 constexpr Rgb kVerified{110, 230, 120};
 constexpr Rgb kRefused{255, 96, 96};
 constexpr Rgb kKept{255, 200, 80};
-// Where the rank's label "#" and its first digit are drawn.
-constexpr Box kRankLabel{264, 413, 14, 26};
-constexpr Box kRank{283, 413, 14, 26};
+constexpr Rgb kText{240, 240, 240};
+constexpr Rgb kNotice{255, 96, 96};
 
 bool SignShows(const Image& screen, const Rgb& colour) { return ShareOf(screen, kSign, colour, 4) > 0.04; }
+
+// The panel's lines: the first in the sign's colour, the others in white.
+std::string PanelLine(const Image& screen, int line, const Rgb& first) {
+  return ReadOverlayLine(screen, kPanelTextX, kPanelTextY + line * kOverlayLinePitch, line == 0 ? first : kText);
+}
 
 using testsupport::Names;
 using testsupport::Slurp;
@@ -128,6 +137,13 @@ TEST_F(GameWithNoBoard, NeverLoadsTheHttpLibrary) {
 class GameWithBoard : public BoardGame {
  protected:
   GameWithBoard() { boardUrl = board.Url(); }
+  // Every game sent, not only a new record, so that a second game no better
+  // than the first goes to the board too.
+  void SetUp() override {
+    fs::create_directories(ConfigFolder());
+    std::ofstream(ConfigFolder() / "settings.toml") << "[board]\nsubmit = \"every\"\n";
+    BoardGame::SetUp();
+  }
   BoardServer board{{"--verifiers", "1", "--rate-address", "0", "--rate-key", "0"}};
 };
 
@@ -138,18 +154,22 @@ TEST_F(GameWithBoard, ALostGameIsVerifiedOnTheBoardWithItsScoreAndTheScreenSaysS
   ASSERT_NO_FATAL_FAILURE(LoseAGame());
   Image screen;
   ASSERT_TRUE(PanelShows(kVerified, screen)) << "the game-over screen never showed the run verified";
-  // The only run on the board: rank 1, a lone upright stroke on the right.
-  EXPECT_GT(ShareOf(screen, {kRank.x + 11, kRank.y + 2, 3, 22}, {240, 240, 240}, 4), 0.9);
-  EXPECT_LT(ShareOf(screen, {kRank.x, kRank.y + 2, 3, 22}, {240, 240, 240}, 4), 0.1);
-  // Labelled: a "#" before it, its two upright strokes lit and the gap between them not.
-  EXPECT_GT(ShareOf(screen, {kRankLabel.x + 3, kRankLabel.y + 3, 3, 20}, {240, 240, 240}, 4), 0.9);
-  EXPECT_GT(ShareOf(screen, {kRankLabel.x + 8, kRankLabel.y + 3, 3, 20}, {240, 240, 240}, 4), 0.9);
-  EXPECT_LT(ShareOf(screen, {kRankLabel.x + 6, kRankLabel.y + 3, 2, 4}, {240, 240, 240}, 4), 0.1);
 
   // The run the board holds is the game's own replay, the score the game's.
   const std::string text = Slurp(Replays() / "last.replay");
   const json run = Judged(board, DigestText(text));
   ASSERT_EQ(run["status"], "verified") << run.dump();
+  // The panel says what the board says: the only run on the board of its
+  // start (the game began at progress 2000) is first there and the player's
+  // best, and its id leads to its page.
+  ASSERT_EQ(run["start"], 2000) << run.dump();
+  bool ranked = false;
+  for (const json& place : run["ranks"]) ranked = ranked || (place["start"] == 2000 && place["rank"] == 1);
+  EXPECT_TRUE(ranked) << run.dump();
+  EXPECT_EQ(PanelLine(screen, 0, kVerified), "VERIFIED: RANK 1 FROM START 2000");
+  EXPECT_EQ(PanelLine(screen, 1, kVerified), "NEW BEST!");
+  EXPECT_EQ(PanelLine(screen, 2, kVerified), "RUN " + DigestText(text));
+  EXPECT_EQ(board.Get("/runs/" + DigestText(text)).status, 200) << "the id on the panel has no page";
   EXPECT_EQ(run["score"], ScoreOf(text));
   EXPECT_EQ(board.Get("/api/v1/runs/" + DigestText(text) + "/replay").body, text);
   EXPECT_TRUE(Names(Replays() / "outbox").empty()) << "a run the board took stays in the outbox";
@@ -160,6 +180,50 @@ TEST_F(GameWithBoard, ALostGameIsVerifiedOnTheBoardWithItsScoreAndTheScreenSaysS
   HoldUntil({"z"}, [](const Image& s) { return TitleMatch(s) > 0.95; }, shown);
   ASSERT_TRUE(shown);
   EXPECT_FALSE(SignShows(Shot(), kVerified));
+
+  // A second game no better than the first: verified, not a new best, and
+  // the player's best is the first run's score and rank.
+  ASSERT_NO_FATAL_FAILURE(LoseAGame());
+  ASSERT_TRUE(PanelShows(kVerified, screen))
+      << "the second run was never shown verified; the panel says \"" << PanelLine(screen, 0, kRefused) << "\" / \""
+      << PanelLine(screen, 1, kRefused) << "\"; " << ErrorOutput();
+  const std::string second = Slurp(Replays() / "last.replay");
+  ASSERT_NE(second, text);
+  const json secondRun = Judged(board, DigestText(second));
+  ASSERT_EQ(secondRun["status"], "verified") << secondRun.dump();
+  ASSERT_LE(secondRun["score"], run["score"]) << "the second game beat the first: it would be the new best";
+  EXPECT_EQ(PanelLine(screen, 0, kVerified), "VERIFIED FROM START 2000");
+  EXPECT_EQ(PanelLine(screen, 1, kVerified), "YOUR BEST: " + run["score"].dump() + ", RANK 1");
+  EXPECT_EQ(PanelLine(screen, 2, kVerified), "RUN " + DigestText(second));
+  EXPECT_EQ(HoldUntilEnd({"Escape"}), 0);
+}
+
+// A name the board will not take (the form it keeps for keys without one)
+// is said on the title, in short, and not over the game.
+class GameWithRefusedName : public BoardGame {
+ protected:
+  GameWithRefusedName() { boardUrl = board.Url(); }
+  std::vector<std::string> GameArguments() const override {
+    return {"--board", boardUrl, "--name", "player 0a1b2c3d"};
+  }
+  BoardServer board{{"--verifiers", "1", "--rate-address", "0", "--rate-key", "0"}};
+};
+
+TEST_F(GameWithRefusedName, IsSaidOnTheTitle) {
+  ASSERT_TRUE(board.Running());
+  ASSERT_NO_FATAL_FAILURE(WaitForTitle());
+  bool shown = false;
+  const std::string said = "NAME REFUSED: LOOKS LIKE A KEY'S LABEL";
+  const Image title = WaitForScreen(
+      [&](const Image& s) { return ReadOverlayLine(s, kBarTextX, kNoticeTextY, kNotice) == said; }, shown, 30s);
+  EXPECT_TRUE(shown) << "the title never said the name was refused; it shows \""
+                     << ReadOverlayLine(title, kBarTextX, kNoticeTextY, kNotice) << "\"";
+  EXPECT_GT(TitleMatch(title), 0.95) << "the notice covers the title picture";
+  EXPECT_NE(ErrorOutput().find("the board did not take the name 'player 0a1b2c3d'"), std::string::npos);
+  // A game begun: the notice is gone.
+  HoldUntil({"z"}, [](const Image& s) { return TitleMatch(s) < 0.5; }, shown);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(ReadOverlayLine(Shot(), kBarTextX, kNoticeTextY, kNotice), "");
   EXPECT_EQ(HoldUntilEnd({"Escape"}), 0);
 }
 
@@ -173,6 +237,8 @@ TEST_F(GameWithBoardAway, KeepsTheRunInTheOutboxAndSendsItWhenTheBoardIsBack) {
   ASSERT_NO_FATAL_FAILURE(LoseAGame());
   Image screen;
   ASSERT_TRUE(PanelShows(kKept, screen)) << "the game-over screen never said the run was kept";
+  EXPECT_EQ(PanelLine(screen, 0, kKept), "KEPT, WILL BE SENT");
+  EXPECT_EQ(PanelLine(screen, 1, kKept), "THE BOARD IS AWAY OR BUSY");
   const std::string text = Slurp(Replays() / "last.replay");
   const std::string name = DigestText(text) + ".replay";
   EXPECT_EQ(Names(Replays() / "outbox"), std::set<std::string>{name});
@@ -209,6 +275,8 @@ TEST_F(GameWithStrictBoard, ARefusedRunEndsInRefusedWithTheBoardsReason) {
   ASSERT_NO_FATAL_FAILURE(LoseAGame());
   Image screen;
   ASSERT_TRUE(PanelShows(kRefused, screen)) << "the game-over screen never said the run was refused";
+  EXPECT_EQ(PanelLine(screen, 0, kRefused), "REFUSED BY THE BOARD");
+  EXPECT_EQ(PanelLine(screen, 1, kRefused), "TOO LONG FOR THIS BOARD");
   const std::string text = Slurp(Replays() / "last.replay");
   const std::string id = DigestText(text);
   EXPECT_EQ(Names(Replays() / "refused"), (std::set<std::string>{id + ".reason", id + ".replay"}));

@@ -92,11 +92,12 @@ TEST(SubmitCommand, ExitCodesAndWhatIsPrinted) {
     std::string out;  // the start of standard output
     std::string err;  // found in standard error
     bool kept = false;  // left in the outbox
+    bool verdict = false;  // the board's verdict follows on a second line
   };
   const Case cases[] = {
-      {"accepted", run, {"--board", board.Url()}, 0, id + " queued", ""},
-      {"sent again: known", run, {"--board", board.Url()}, 0, id + " ", ""},
-      {"a settings file's board", run, {"--settings", "s.toml"}, 0, id + " ", ""},
+      {"accepted", run, {"--board", board.Url()}, 0, id + " queued\n", "", false, true},
+      {"sent again: known", run, {"--board", board.Url()}, 0, id + " ", "", false, true},
+      {"a settings file's board", run, {"--settings", "s.toml"}, 0, id + " ", "", false, true},
       {"refused: too long", run, {"--board", strict.Url()}, 1, id + " refused", "longer than 100 frames"},
       {"refused: unsigned", unsignedRun, {"--board", board.Url()}, 1, "", "signed replays (formats 2 and 4) only"},
       {"signature broken", forged, {"--board", board.Url()}, 2, "", "bad signature"},
@@ -106,6 +107,13 @@ TEST(SubmitCommand, ExitCodesAndWhatIsPrinted) {
       {"not an address", run, {"--board", "ftp://x"}, 2, "", "--board: bad value"},
       {"with --replay", run, {"--board", board.Url(), "--replay", "run.replay"}, 2, "", "each want"},
       {"board away", run, {"--board", away}, 3, id + " kept", "board unreachable", true},
+  };
+  // The verdict's line: the run's place on the board of its start (a fresh
+  // one), first there and so the player's best, with its score.
+  const auto verdictLine = [&] {
+    const auto judged = nlohmann::json::parse(board.Get("/api/v1/runs/" + id).body, nullptr, false);
+    return id + " verified rank 1 start 0 best " + std::to_string(judged.value("score", -1)) +
+           " best-rank 1 new-best\n";
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,6 +125,10 @@ TEST(SubmitCommand, ExitCodesAndWhatIsPrinted) {
     const Outcome outcome = RunGame(scratch.path(), args);
     EXPECT_EQ(outcome.code, c.code) << outcome.err;
     EXPECT_EQ(outcome.out.rfind(c.out, 0), 0u) << outcome.out;
+    if (c.verdict) {
+      const std::size_t second = outcome.out.find('\n') + 1;
+      EXPECT_EQ(outcome.out.substr(second), verdictLine()) << outcome.out;
+    }
     EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
     const fs::path outbox = scratch.path() / "home/corvanet/replays/outbox";
     EXPECT_EQ(fs::exists(outbox / (id + ".replay")), c.kept);

@@ -38,6 +38,13 @@ bool IsShot(const Projectile& p) {
 // pairs that cannot touch left out. Things past the edges share the outermost
 // strips, and a position that is not a number lands in the first, where its
 // test fails as it always did.
+//
+// A shot's reach is a run of neighbouring strips, so it is written as two
+// toggles, where its run starts and just past where it ends, and one running
+// exclusive-or down the strips turns the toggles into runs. Marking then costs
+// the same whatever the strips' size, so they can be narrow: a strip much
+// narrower than the gap between a lance's reach and the next enemy in the
+// line keeps that enemy's shots out of its neighbours' walks.
 class ShotStrips {
  public:
   explicit ShotStrips(const Projectile (&pool)[kProjectileSlots]) {
@@ -49,9 +56,11 @@ class ShotStrips {
       const HalfSize& half = p.kind == ProjectileKind::kArrow ? kArrowHalf : kLanceHalf;
       const double reachX = half.width + kEnemyHalf + kSpare;
       const double reachY = half.height + kEnemyHalf + kSpare;
-      Mark(columns_, Column(p.x - reachX), Column(p.x + reachX), slot);
-      Mark(rows_, Row(p.y - reachY), Row(p.y + reachY), slot);
+      Toggle(columns_, Column(p.x - reachX), Column(p.x + reachX), slot);
+      Toggle(rows_, Row(p.y - reachY), Row(p.y + reachY), slot);
     }
+    RunDown(columns_, kColumns);
+    RunDown(rows_, kRows);
   }
 
   // Calls visit(slot) for each shot that may touch an enemy centred at (x, y),
@@ -74,34 +83,54 @@ class ShotStrips {
   static constexpr int kWordBits = 64;
   static constexpr int kWords = (kProjectileSlots + kWordBits - 1) / kWordBits;
   static constexpr double kSpare = 1;
-  // Beyond where enemies and shots are let go, with room to spare. Columns
-  // are wider than rows as a lance is: fewer to mark, little more to walk.
+  // Beyond where enemies and shots are let go, with room to spare.
   static constexpr double kLeft = -128;
-  static constexpr double kColumnWidth = 64;
-  static constexpr int kColumns = 16;
+  static constexpr double kColumnWidth = 8;
+  static constexpr int kColumns = 128;
   static constexpr double kTop = -128;
-  static constexpr double kRowHeight = 32;
-  static constexpr int kRows = 24;
+  static constexpr double kRowHeight = 16;
+  static constexpr int kRows = 48;
 
   // Never decreasing in v, so a reach [lo, hi] covers the strip of every
-  // point between lo and hi.
+  // point between lo and hi, and its first strip is never past its last.
   static int Strip(double v, double origin, double width, int count) {
     const double t = (v - origin) * (1 / width);
-    if (!(t >= 0)) return 0;
-    if (t >= count) return count - 1;
-    return static_cast<int>(t);
+    // Chosen rather than branched on: four a shot, in no pattern.
+    const double low = t >= 0 ? t : 0;
+    return static_cast<int>(low < count ? low : count - 1);
   }
 
   static int Column(double x) { return Strip(x, kLeft, kColumnWidth, kColumns); }
   static int Row(double y) { return Strip(y, kTop, kRowHeight, kRows); }
 
-  static void Mark(Word (*strips)[kWords], int first, int last, int slot) {
+  // Each slot toggles one strip on and the one past its run off; the extra
+  // strip at the end takes the toggles of runs that reach the last strip.
+  static void Toggle(Word (*strips)[kWords], int first, int last, int slot) {
     const Word bit = Word{1} << (slot % kWordBits);
-    for (int s = first; s <= last; ++s) strips[s][slot / kWordBits] |= bit;
+    strips[first][slot / kWordBits] ^= bit;
+    strips[last + 1][slot / kWordBits] ^= bit;
   }
 
-  Word columns_[kColumns][kWords];
-  Word rows_[kRows][kWords];
+  // Each strip holds what the strips before it left on, changed by its own
+  // toggles.
+  static void RunDown(Word (*strips)[kWords], int count) {
+    // Four words an operation where the machine has them.
+    using Four = Word __attribute__((vector_size(4 * sizeof(Word))));
+    static_assert(kWords % 4 == 0, "a strip is whole groups of four words");
+    for (int w = 0; w < kWords; w += 4) {
+      Four on;
+      std::memcpy(&on, &strips[0][w], sizeof on);
+      for (int s = 1; s < count; ++s) {
+        Four toggles;
+        std::memcpy(&toggles, &strips[s][w], sizeof toggles);
+        on ^= toggles;
+        std::memcpy(&strips[s][w], &on, sizeof on);
+      }
+    }
+  }
+
+  Word columns_[kColumns + 1][kWords];
+  Word rows_[kRows + 1][kWords];
 };
 
 }  // namespace

@@ -114,14 +114,15 @@ class ShotStrips {
   // Each strip holds what the strips before it left on, changed by its own
   // toggles.
   static void RunDown(Word (*strips)[kWords], int count) {
-    // Four words an operation where the machine has them.
-    using Four = Word __attribute__((vector_size(4 * sizeof(Word))));
-    static_assert(kWords % 4 == 0, "a strip is whole groups of four words");
-    for (int w = 0; w < kWords; w += 4) {
-      Four on;
+    // Two words an operation: one register on every machine the game builds
+    // for (wider, without AVX, went through memory).
+    using Two = Word __attribute__((vector_size(2 * sizeof(Word))));
+    static_assert(kWords % 2 == 0, "a strip is whole pairs of words");
+    for (int w = 0; w < kWords; w += 2) {
+      Two on;
       std::memcpy(&on, &strips[0][w], sizeof on);
       for (int s = 1; s < count; ++s) {
-        Four toggles;
+        Two toggles;
         std::memcpy(&toggles, &strips[s][w], sizeof toggles);
         on ^= toggles;
         std::memcpy(&strips[s][w], &on, sizeof on);

@@ -119,7 +119,9 @@ void CullCoins(Coin (&pool)[kCoinSlots]) {
 void DrawCoins(const Coin (&pool)[kCoinSlots], const AssetTable& assets) {
   for (const Coin& c : pool) {
     if (!IsTier(c.tier)) continue;
-    const int spin = c.age % kSpinFrames / kTileFrames;
+    // Ages start at 0 and only grow (a loaded state's too), so the unsigned
+    // remainder is the same and cheaper than the signed one.
+    const int spin = static_cast<int>(static_cast<unsigned>(c.age) % kSpinFrames / kTileFrames);
     DrawPicture(ToPixel(c.x) - kHalfSize, ToPixel(c.y) - kHalfSize,
                 assets.coinSheet[3 * (c.tier - 1) + spin]);
   }

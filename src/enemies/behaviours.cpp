@@ -7,6 +7,7 @@
 #include "player/projectiles.h"
 #include "state/field.h"
 #include "state/maths.h"
+#include "state/pools.h"
 
 namespace {
 
@@ -37,13 +38,14 @@ double BaseOf(const Volley& volley, const GameState& state, const Enemy& e) {
   return 0;
 }
 
-void FireVolley(GameState& state, const Enemy& e, const Volley& volley, const AssetTable& assets) {
+void FireVolley(GameState& state, const Enemy& e, const Volley& volley, const AssetTable& assets,
+                SlotTaker<Projectile, kProjectileSlots>& slots) {
   const double base = BaseOf(volley, state, e);
   for (int i = 0; i < volley.count; ++i) {
     // The scatter is drawn before the slot is searched, bullet by bullet.
     const int units = volley.scatter ? RandomUpTo(32) - 16 : volley.multipliers[i];
     const double heading = base + units * volley.unit;
-    Projectile& slot = state.ProjectilePool[FindFreeSlot(state.ProjectilePool)];
+    Projectile& slot = state.ProjectilePool[slots.Next()];
     InitProjectile(slot, e.x, e.y, heading, volley.speed, ProjectileKind::kEnemyBullet, kEnemyBulletDamage);
   }
   PlayEffect(assets.enemyFireSound);
@@ -53,6 +55,9 @@ void FireVolley(GameState& state, const Enemy& e, const Volley& volley, const As
 
 void UpdateEnemies(GameState& state, const AssetTable& assets) {
   HeadingSteps steps;
+  // Enemies only add bullets here, so every volley of the pass takes its
+  // slots from one taker.
+  SlotTaker bulletSlots(state.ProjectilePool);
   for (Enemy& e : state.EnemyPool) {
     if (e.kind == 0) continue;
     const Behaviour& rule = KindOf(e.kind).behaviour;
@@ -62,7 +67,7 @@ void UpdateEnemies(GameState& state, const AssetTable& assets) {
       if (rule.aimsAtHalt) e.aimHeading = AimAtAngel(state, e);
     }
     if (rule.reaimsAt59 && e.age % 60 == 59) e.aimHeading = AimAtAngel(state, e);
-    if (FiresAt(rule.fire, e.age)) FireVolley(state, e, rule.volley, assets);
+    if (FiresAt(rule.fire, e.age)) FireVolley(state, e, rule.volley, assets, bulletSlots);
     // The heading is still 0 from the halt: off to the right.
     if (rule.leaveAge != 0 && e.age == rule.leaveAge) e.speed = kLeaveSpeed;
     if (e.age < std::numeric_limits<int>::max()) ++e.age;

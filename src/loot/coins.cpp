@@ -91,6 +91,11 @@ void CollectCoins(GameState& state, const AssetTable& assets) {
   const double py = state.playerY;
   for (Coin& c : state.CoinPool) {
     if (c.tier == 0) continue;
+    // The pickup box lies inside the pull box, rounding and all (a - 36 is
+    // never above a - 12), so a coin outside the pull box is outside both:
+    // most coins of a crowded screen are, and they cost one test.
+    static_assert(kPickupHalf <= kPullHalf);
+    if (!Overlaps(c, px, py, kPullHalf)) continue;
     if (Overlaps(c, px, py, kPickupHalf)) {
       const int tier = c.tier;
       AddScore(state, IsTier(tier) ? kTiers[tier - 1].points : 0);
@@ -100,7 +105,7 @@ void CollectCoins(GameState& state, const AssetTable& assets) {
     }
     // Once drawn in, a coin stays drawn in: charging afterwards does not let
     // it go.
-    if (state.chargeFrames == 0 && c.tier != 0 && Overlaps(c, px, py, kPullHalf)) c.homing = 1;
+    if (state.chargeFrames == 0 && c.tier != 0) c.homing = 1;
   }
 }
 
@@ -114,7 +119,9 @@ void CullCoins(Coin (&pool)[kCoinSlots]) {
 void DrawCoins(const Coin (&pool)[kCoinSlots], const AssetTable& assets) {
   for (const Coin& c : pool) {
     if (!IsTier(c.tier)) continue;
-    const int spin = c.age % kSpinFrames / kTileFrames;
+    // Ages start at 0 and only grow (a loaded state's too), so the unsigned
+    // remainder is the same and cheaper than the signed one.
+    const int spin = static_cast<int>(static_cast<unsigned>(c.age) % kSpinFrames / kTileFrames);
     DrawPicture(ToPixel(c.x) - kHalfSize, ToPixel(c.y) - kHalfSize,
                 assets.coinSheet[3 * (c.tier - 1) + spin]);
   }

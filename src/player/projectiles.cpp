@@ -41,8 +41,12 @@ bool AgeProjectiles(GameState& state, const AssetTable& assets) {
   for (Projectile& p : state.ProjectilePool) {
     // Free slots age too, harmlessly; the cap only keeps a record that has
     // sat free for years from overflowing.
-    if (p.age != 0 && p.age < std::numeric_limits<int>::max()) ++p.age;
-    if (p.age == kLanceEndAge && p.kind == ProjectileKind::kLance) p.kind = ProjectileKind::kFree;
+    // The new age is tested as worked out, not read back: read back, the
+    // compiler fetched it with the kind beside it in one load, which had to
+    // wait for the store before it to land.
+    const int age = p.age != 0 && p.age < std::numeric_limits<int>::max() ? p.age + 1 : p.age;
+    p.age = age;
+    if (p.kind == ProjectileKind::kLance && age == kLanceEndAge) p.kind = ProjectileKind::kFree;
     // A bullet that touches the angel flies on; the invincibility its hit
     // starts keeps it and every later slot from hitting again.
     if (BulletTouchesAngel(state, p) && HitAngel(state, assets)) lastLifeLost = true;

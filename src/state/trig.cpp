@@ -474,21 +474,28 @@ TRIG_INLINE void AtanOfRatioByTable(const T& a, const T& b, Step i, T& hi, T& lo
   lo = err + (atan_c_lo + (u * z) * (kA3 + z * kA5));
 }
 
+// atan(a / b) as hi + lo for q = a / b whose AtanStep is under 16: the
+// series in t = q + ql.
+template <typename T>
+TRIG_INLINE void AtanOfRatioBySeries(const T& a, const T& b, const T& q, T& hi, T& lo) {
+  // t = q + ql to 2^-100: a - q b is exact (Sterbenz).
+  T p, perr;
+  TwoProd(q, b, p, perr);
+  const T ql = ((a - p) - perr) / b;
+  const T z = q * q;
+  const T z2 = z * z;
+  const T poly = (kA3 + z * kA5) + z2 * ((kA7 + z * kA9) + z2 * (kA11 + z * kA13));
+  hi = q;
+  lo = ql + (q * z) * poly;
+}
+
 // atan(a / b) as hi + lo for 0 < a <= b, b in [2^-400, 2^500) (or scaled
 // to [1, 2)) and a / b >= 2^-62.
 void AtanOfRatio(double a, double b, double& hi, double& lo) {
   const double q = a / b;
   const std::int64_t i = ToInteger(AtanStep(q));
   if (i < 16) {
-    // t = q + ql to 2^-100: a - q b is exact (Sterbenz).
-    double p, perr;
-    TwoProd(q, b, p, perr);
-    const double ql = ((a - p) - perr) / b;
-    const double z = q * q;
-    const double z2 = z * z;
-    const double poly = (kA3 + z * kA5) + z2 * ((kA7 + z * kA9) + z2 * (kA11 + z * kA13));
-    hi = q;
-    lo = ql + (q * z) * poly;
+    AtanOfRatioBySeries(a, b, q, hi, lo);
     return;
   }
   AtanOfRatioByTable(a, b, i, hi, lo);
@@ -630,10 +637,15 @@ double Atan2(double y, double x) {
 
 namespace {
 
+TRIG_INLINE bool AnyLane(const LaneBits& mask) {
+  return ((mask[0] | mask[1]) | (mask[2] | mask[3])) != 0;
+}
+
 // Four lanes of Atan2; `fine` marks the lanes whose result is the scalar
-// function's (its common way, with AtanOfRatio's table branch), the others
-// are for the scalar function itself: the edges, and ratios under 15.5/512
-// (within two degrees of an axis), which AtanOfRatio's series takes.
+// function's (its common way, AtanOfRatio's table or series as the ratio
+// asks), the others, the edges, are for the scalar function itself. Ratios
+// under 15.5/512 (within two degrees of an axis) are few, so their series is
+// worked out only for a group that has one.
 TRIG_INLINE void Atan2Lanes(const double* y_in, const double* x_in, Lanes& angle, LaneBits& fine) {
   Lanes y, x;
   std::memcpy(&y, y_in, sizeof y);
@@ -644,11 +656,19 @@ TRIG_INLINE void Atan2Lanes(const double* y_in, const double* x_in, Lanes& angle
   y = Select(edge, one, y);
   x = Select(edge, one, x);
   const Octant<Lanes> o = OctantOf(Abs(x), Abs(y), x);
-  const Lanes step = AtanStep(o.a / o.b);
+  const Lanes q = o.a / o.b;
+  const Lanes step = AtanStep(q);
   Lanes r_hi, r_lo;
   AtanOfRatioByTable(o.a, o.b, ToInteger(step), r_hi, r_lo);
+  const LaneBits series = step < 16.0;
+  if (AnyLane(series & ~edge)) {
+    Lanes s_hi, s_lo;
+    AtanOfRatioBySeries(o.a, o.b, q, s_hi, s_lo);
+    r_hi = Select(series, s_hi, r_hi);
+    r_lo = Select(series, s_lo, r_lo);
+  }
   angle = CopySign(Unfold(o, r_hi, r_lo), y);
-  fine = ~edge & ~(step < 16.0);
+  fine = ~edge;
 }
 
 // Four lanes of SinCos; `fine` marks the lanes whose results are the scalar

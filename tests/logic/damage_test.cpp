@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +98,83 @@ TEST_F(EnemyDamage, ShotsTouchOnlyStrictlyInsideTheirBoxes) {
     EXPECT_EQ(shot.kind, c.touches && c.kind == ProjectileKind::kArrow ? ProjectileKind::kFree : c.kind);
     EXPECT_EQ(CountOf(sounds, kHitSound), c.touches ? 1 : 0);
     shot = Projectile{};
+  }
+}
+
+// Every pool full, things crowded together, on and off the field, at the box
+// edges, far away and not numbers: the pass finds exactly the touches that
+// testing every enemy against every shot in slot order finds, arrows used up
+// on the way. Hit points are high enough that no enemy falls.
+TEST_F(EnemyDamage, EveryPairTheFullPassWouldTouchAndNoOtherTouches) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double kFar[] = {-1e12, -700, 1500, 1e12, kInf, -kInf, kNaN};
+  // Sums of half-sizes an offset sits on or next to: arrow, lance across,
+  // lance down.
+  const double kEdges[] = {24, 64, 32};
+  std::mt19937 draw(2718);
+  std::uniform_real_distribution<double> field(-200, 1000), near(-70, 70), unit(0, 1);
+  std::uniform_int_distribution<int> upTo(0, 1 << 20);
+  Quiet();
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (Enemy& e : state.EnemyPool) {
+      const double x = upTo(draw) % 3 == 0 ? field(draw) : 300 + near(draw);
+      const double y = upTo(draw) % 3 == 0 ? field(draw) : 200 + near(draw);
+      e = Sitting(x, y, 1000000, upTo(draw) % 8 == 0 ? 0 : 1);
+      if (upTo(draw) % 16 == 0) e.x = kFar[upTo(draw) % std::size(kFar)];
+      if (upTo(draw) % 16 == 0) e.y = kFar[upTo(draw) % std::size(kFar)];
+    }
+    for (Projectile& p : state.ProjectilePool) {
+      const int pick = upTo(draw) % 8;
+      const ProjectileKind kind = pick < 3   ? ProjectileKind::kArrow
+                                  : pick < 6 ? ProjectileKind::kLance
+                                  : pick < 7 ? ProjectileKind::kEnemyBullet
+                                             : ProjectileKind::kFree;
+      const Enemy& by = state.EnemyPool[upTo(draw) % kEnemySlots];
+      double x = by.x + near(draw), y = by.y + near(draw);
+      if (upTo(draw) % 3 == 0) {
+        // On a box edge, or a hair either side of it.
+        const double edge = kEdges[upTo(draw) % 3] * (upTo(draw) % 2 == 0 ? 1 : -1);
+        const double hair = (upTo(draw) % 3 - 1) * 1e-9 * unit(draw);
+        (upTo(draw) % 2 == 0 ? x : y) = (upTo(draw) % 2 == 0 ? by.x : by.y) + edge + hair;
+      }
+      if (upTo(draw) % 32 == 0) x = kFar[upTo(draw) % std::size(kFar)];
+      if (upTo(draw) % 32 == 0) y = kFar[upTo(draw) % std::size(kFar)];
+      p = Standing(kind, x, y, 1 + upTo(draw) % 9);
+    }
+
+    // Every enemy against every shot.
+    std::vector<int> hp;
+    std::vector<ProjectileKind> kinds;
+    for (const Projectile& p : state.ProjectilePool) kinds.push_back(p.kind);
+    int touches = 0;
+    for (const Enemy& e : state.EnemyPool) {
+      int left = e.hp;
+      for (int slot = 0; slot < kProjectileSlots && e.kind != 0; ++slot) {
+        const Projectile& p = state.ProjectilePool[slot];
+        const bool arrow = kinds[slot] == ProjectileKind::kArrow;
+        if (!arrow && kinds[slot] != ProjectileKind::kLance) continue;
+        const double w = arrow ? 8 : 48, h = arrow ? 8 : 16;
+        if (e.x + 16 > p.x - w && e.y + 16 > p.y - h && e.x - 16 < p.x + w && e.y - 16 < p.y + h) {
+          left -= p.damage;
+          ++touches;
+          if (arrow) kinds[slot] = ProjectileKind::kFree;
+        }
+      }
+      hp.push_back(left);
+    }
+
+    headless::TakeCalls();
+    HitEnemies(state, assets);
+    EXPECT_EQ(CountOf(Effects(headless::TakeCalls()), kHitSound), touches);
+    for (int slot = 0; slot < kEnemySlots; ++slot) {
+      EXPECT_EQ(state.EnemyPool[slot].hp, hp[static_cast<std::size_t>(slot)]) << "enemy " << slot;
+    }
+    for (int slot = 0; slot < kProjectileSlots; ++slot) {
+      EXPECT_EQ(state.ProjectilePool[slot].kind, kinds[static_cast<std::size_t>(slot)]) << "shot " << slot;
+    }
+    ASSERT_GT(touches, 100) << "crowded enough to touch often";
   }
 }
 

@@ -48,6 +48,35 @@ TEST(ProjectilePool, TheFirstFreeSlotOrSlotZeroWhenFull) {
   }
 }
 
+// Taking slot after slot, each filled before the next, gives what a fresh
+// search would give each time, past the pool's filling up and after it.
+TEST(ProjectilePool, ATakerHandsOutWhatAFreshSearchWouldForEachNewcomer) {
+  static Projectile pool[kProjectileSlots];
+  const struct {
+    const char* what;
+    std::vector<int> free;
+    int takings;
+  } cases[] = {
+      {"full", {}, 3},
+      {"one free at the start", {0}, 3},
+      {"one free at the end", {511}, 3},
+      {"scattered, within a group of four and across groups", {1, 2, 3, 7, 8, 300, 510}, 10},
+      {"a run past the pool's end", {505, 506, 507, 508, 509, 510, 511}, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Projectile& p : pool) p.kind = ProjectileKind::kEnemyBullet;
+    for (int slot : c.free) pool[slot].kind = ProjectileKind::kFree;
+    SlotTaker taker(pool);
+    for (int i = 0; i < c.takings; ++i) {
+      const int expected = FindFreeSlot(pool);
+      const int taken = taker.Next();
+      EXPECT_EQ(taken, expected) << "taking " << i;
+      pool[taken].kind = ProjectileKind::kEnemyBullet;
+    }
+  }
+}
+
 TEST(ProjectilePool, InitFillsEveryFieldAndStartsTheAgeAtOne) {
   Projectile p{9, 9, 9, 9, ProjectileKind::kFree, 77, 9};
   InitProjectile(p, 1.5, -2.5, kPi, 24, ProjectileKind::kLance, 8);

@@ -55,10 +55,13 @@ bool ValidSound(SoundHandle sound) {
   return sound >= 0 && static_cast<std::size_t>(sound) < backend.sounds.size();
 }
 
-// Drawing is most of a frame's calls, so the group is asked before the
-// picture is looked up.
+// Whether calls of op's group are being recorded at all: drawing and sound
+// effects are most of a frame's calls, so they ask this before looking up a
+// picture's or a sound's path.
+bool GroupRecorded(Op op) { return backend.recorded[static_cast<int>(GroupOf(op))]; }
+
 void RecordPicture(Op op, std::initializer_list<int> ints, double real, PictureHandle picture) {
-  if (!backend.recorded[static_cast<int>(GroupOf(op))]) return;
+  if (!GroupRecorded(op)) return;
   Record(op, ints, real, PicturePath(picture), PictureTile(picture));
 }
 
@@ -234,6 +237,7 @@ void SetEffectVolume(int volume, SoundHandle sound) {
 }
 
 void PlayEffect(SoundHandle sound) {
+  if (!headless::GroupRecorded(Op::PlayEffect)) return;
   Record(Op::PlayEffect, {}, 0.0, headless::SoundPath(sound));
 }
 

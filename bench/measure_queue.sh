@@ -4,20 +4,21 @@
 # a verifier the whole re-play; bench/queue_bombs.cpp) from 127.0.0.1 under
 # three keys, as fast as the board's default limits let one address (a 429
 # waited half a second); an honest player on 127.0.0.2 sends a two-minute run
-# at 10, 25, 40 and 55 s, and each run's wait from its POST to its verdict is
-# printed. One verifier, SQLite, the board's default limits. The bombs stop
-# at SECONDS; a wait is given up after 240 s. It measures and prints;
-# nothing passes or fails.
+# (a game of its own each time) at 10, 20, 30 and 40 s, and each run's wait
+# from its POST to its verdict is printed. One verifier, SQLite, the board's
+# default limits. The bombs stop at SECONDS, when the runs still queued are
+# counted; a wait is given up after 900 s. It measures and prints; nothing
+# passes or fails.
 #
 # Usage: bench/measure_queue.sh [BUILD_DIR] [BEFORE_BOARD] [SECONDS]
-#   defaults: build, none, 60. BEFORE_BOARD: a corvanet-board of the board
+#   defaults: build, none, 45. BEFORE_BOARD: a corvanet-board of the board
 #   that took the oldest queued run first, measured the same way first.
-# Needs curl (Debian's).
+# Needs curl and sqlite3 (Debian's).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 before=${2:-}
-seconds=${3:-60}
+seconds=${3:-45}
 board=$build/corvanet-board
 sim=$build/corvanet-sim
 work=$(mktemp -d)
@@ -42,9 +43,9 @@ done
 mkdir -p "$work/honest"
 printf '%064d\n' 1 | tr 0 1 >"$work/honest/p.key"
 chmod 600 "$work/honest/p.key"
+printf '11 -\n1 Z\n6000 -\n' >"$work/honest/s.txt"
 for n in 1 2 3 4; do
-  printf '11 -\n1 Z\n%d R\n6000 -\n' $((300 + n)) >"$work/honest/s.txt"
-  (cd "$work/honest" && "$sim" --key p.key --seed 11 --input s.txt >/dev/null 2>&1)
+  (cd "$work/honest" && "$sim" --key p.key --seed $((20 + n)) --input s.txt >/dev/null 2>&1)
   cp "$work/honest/replays/last.replay" "$work/honest/run-$n.replay"
 done
 echo "made $(ls "$work/bombs" | wc -l) bombs of $(grep -m1 '^# frames' "$work/bombs/bomb-5a-1.replay" | cut -d' ' -f3) frames ($(wc -c <"$work/bombs/bomb-5a-1.replay") bytes) and 4 honest runs in $(echo "$EPOCHREALTIME - $start" | bc -l | cut -c1-5) s"
@@ -89,7 +90,7 @@ bomb() {
       done
     done
   done
-  echo "$sent" >"$work/bombs.sent"
+  echo "$sent, $(sqlite3 "$work/board.db" "SELECT count(*) FROM runs WHERE status = 'queued'" 2>/dev/null || echo '?') of all runs still queued then" >"$work/bombs.sent"
 }
 
 # The honest run N sent at second AT of the flood; prints its wait.
@@ -101,7 +102,8 @@ honest() {
              "http://127.0.0.1:$port/api/v1/runs")
   id=$(sed -n 's/.*"id":"\([0-9a-f]*\)".*/\1/p' <<<"$status")
   [[ -n $id ]] || { echo "| $at s | refused: $status |"; return; }
-  for _ in $(seq 2400); do
+  local deadline=$(( ${sent%.*} + 900 ))
+  while (( $(date +%s) < deadline )); do
     status=$(curl -s "http://127.0.0.1:$port/api/v1/runs/$id" | sed -n 's/.*"status":"\([a-z]*\)".*/\1/p')
     [[ $status == queued ]] || break
     sleep 0.1
@@ -123,14 +125,14 @@ measure() {
   echo "|---|---|---|"
   local waits=()
   for n in 1 2 3 4; do
-    honest "$n" $((n * 15 - 5)) "$begun" >"$work/honest-$n.txt" &
+    honest "$n" $((n * 10)) "$begun" >"$work/honest-$n.txt" &
     waits+=($!)
   done
   wait "${waits[@]}"
   cat "$work"/honest-[1-4].txt
   wait "$bomber" || true
   bomber=
-  echo "bombs taken (202) in ${seconds} s: $(cat "$work/bombs.sent"); still queued at the end: $(curl -s "http://127.0.0.1:$port/api/v1/runs?status=queued" >/dev/null; sqlite3 "$work/board.db" "SELECT count(*) FROM runs WHERE status = 'queued'" 2>/dev/null || echo '?')"
+  echo "bombs taken (202) in ${seconds} s: $(cat "$work/bombs.sent"); load $(cut -d' ' -f1-3 /proc/loadavg)"
   stop
 }
 

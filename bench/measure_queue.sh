@@ -36,8 +36,9 @@ trap 'stop; rm -rf "$work"' EXIT
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); load $(cut -d' ' -f1-3 /proc/loadavg)"
 start=$EPOCHREALTIME
-for keybyte in 5a 5b 5c; do
-  "$build/bench/corvanet_queue_bombs" "$sim" "$keybyte" 30 "$work/bombs"
+keys=(5a 5b 5c)
+for k in 0 1 2; do
+  "$build/bench/corvanet_queue_bombs" "$sim" "${keys[k]}" $((30 * k + 1)) 30 "$work/bombs"
 done
 # Honest runs: two-minute games of their own, played by the simulator.
 mkdir -p "$work/honest"
@@ -68,29 +69,24 @@ start_serve() {
   return 1
 }
 
-# POSTs FILE from address FROM; prints the status.
-post() {
-  curl -s -o "$work/post.out" -w '%{http_code}' --interface "$1" -H 'Content-Type: text/plain' \
-    --data-binary "@$2" "http://127.0.0.1:$port/api/v1/runs" || echo 000
-}
-
-# Sends every bomb in turn as fast as the limits allow, until SECONDS.
+# Sends every bomb in turn as fast as the limits allow, until SECONDS. (Each
+# curl is told not to wait a second for "100 Continue" before its body.)
 bomb() {
-  local end=$(( $(date +%s) + seconds )) sent=0 file
+  local end=$(( $(date +%s) + seconds )) sent=0 other=0 file
   for n in $(seq 30); do
-    for keybyte in 5a 5b 5c; do
-      file=$work/bombs/bomb-$keybyte-$n.replay
+    for k in 0 1 2; do
+      file=$work/bombs/bomb-${keys[k]}-$((30 * k + n)).replay
       while (( $(date +%s) < end )); do
-        case $(curl -s -o /dev/null -w '%{http_code}' --interface 127.0.0.1 --data-binary "@$file" \
+        case $(curl -s -o /dev/null -w '%{http_code}' -H 'Expect:' --interface 127.0.0.1 --data-binary "@$file" \
                  "http://127.0.0.1:$port/api/v1/runs" || echo 000) in
           202) sent=$((sent + 1)); break ;;
           429) sleep 0.5 ;;
-          *) break ;;
+          *) other=$((other + 1)); break ;;
         esac
       done
     done
   done
-  echo "$sent, $(sqlite3 "$work/board.db" "SELECT count(*) FROM runs WHERE status = 'queued'" 2>/dev/null || echo '?') of all runs still queued then" >"$work/bombs.sent"
+  echo "$sent (refused otherwise: $other), $(sqlite3 "$work/board.db" "SELECT count(*) FROM runs WHERE status = 'queued'" 2>/dev/null || echo '?') of all runs still queued then" >"$work/bombs.sent"
 }
 
 # The honest run N sent at second AT of the flood; prints its wait.
@@ -98,7 +94,7 @@ honest() {
   local n=$1 at=$2 begun=$3 id sent status
   sleep "$(echo "$begun + $at - $EPOCHREALTIME" | bc -l)"
   sent=$EPOCHREALTIME
-  status=$(curl -s --interface 127.0.0.2 --data-binary "@$work/honest/run-$n.replay" \
+  status=$(curl -s -H 'Expect:' --interface 127.0.0.2 --data-binary "@$work/honest/run-$n.replay" \
              "http://127.0.0.1:$port/api/v1/runs")
   id=$(sed -n 's/.*"id":"\([0-9a-f]*\)".*/\1/p' <<<"$status")
   [[ -n $id ]] || { echo "| $at s | refused: $status |"; return; }

@@ -233,9 +233,9 @@ class Verifiers {
                    verdict.verified ? "verified" : verdict.reasonCode.c_str());
     }
   }
-  // Rejected runs past --keep-rejected are deleted by whichever verifier
-  // comes by first once the period is up: an hour, or the keeping time
-  // when shorter.
+  // Rejected runs past --keep-rejected, and the boards of days, weeks and
+  // months gone by, are deleted by whichever verifier comes by first once
+  // the period is up: an hour, or the keeping time when shorter.
   void PurgeWhenDue() {
     const std::int64_t now = std::time(nullptr);
     {
@@ -247,6 +247,10 @@ class Verifiers {
     const Stored<std::int64_t> purged = store_.PurgeRejected(now - options_.keepRejectedSeconds);
     if (purged.ok() && *purged > 0) {
       std::fprintf(stderr, "corvanet-board: purged %lld rejected run(s)\n", static_cast<long long>(*purged));
+    }
+    const Stored<std::int64_t> ended = store_.PurgeEndedBoards(now);
+    if (ended.ok() && *ended > 0) {
+      std::fprintf(stderr, "corvanet-board: purged %lld row(s) of ended boards\n", static_cast<long long>(*ended));
     }
   }
   static std::string HashText(std::uint64_t hash) {

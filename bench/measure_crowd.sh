@@ -85,12 +85,21 @@ start_serve() {
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 
 # wrk on one target: requests/s, the 50th and 99th percentiles, serve's CPU
-# time per request and the load average as it ended.
+# time per request and the load average as it ended. A target of
+# "players:PREFIX|SUFFIX" asks for PREFIX KEY SUFFIX with a random player's
+# key each time, so that no answer is made twice (nor kept and given again).
 load() {
   local label=$1 target=$2 connections=${3:-16}
-  local ticks
+  local ticks script=()
+  if [[ $target == players:* ]]; then
+    target=${target#players:}
+    export CROWD_PLAYERS=$players CROWD_PREFIX=${target%|*} CROWD_SUFFIX=${target#*|}
+    script=(-s "$here/bench/crowd_players.lua")
+    target=
+  fi
   ticks=$(cpu_ticks)
-  wrk -t1 -c"$connections" -d"${seconds}s" --timeout 60s --latency "http://127.0.0.1:$port$target" >"$work/wrk.txt"
+  wrk -t1 -c"$connections" -d"${seconds}s" --timeout 60s --latency "${script[@]}" "http://127.0.0.1:$port$target" \
+    >"$work/wrk.txt"
   local used=$(( $(cpu_ticks) - ticks ))
   awk -v label="$label" -v used="$used" -v hz="$(getconf CLK_TCK)" -v loadavg="$(cut -d' ' -f1 /proc/loadavg)" '
     /requests in/ { count = $1 }
@@ -214,16 +223,16 @@ measure() {
   load "/api/v1/board" /api/v1/board
   load "/api/v1/board?start=2000&period=week" "/api/v1/board?start=2000&period=week"
   load "/api/v1/board, 50,000 rows deep" "/api/v1/board?after=$deep"
-  load "/api/v1/board?around=PLAYER" "/api/v1/board?around=$key"
-  load "/players/PLAYER" "/players/$key"
-  load "/api/v1/players/PLAYER" "/api/v1/players/$key"
+  load "/api/v1/board?around=PLAYER, a random player each time" "players:/api/v1/board?around=|"
+  load "/players/PLAYER, a random player each time" "players:/players/|"
+  load "/api/v1/players/PLAYER, a random player each time" "players:/api/v1/players/|"
   local written
   written=$(sql "SELECT count(*) FROM runs")
   start_writer $((verdicts * 100000))
   verdicts=$((verdicts + 1))
   load "/ with 50 verdicts/s beside" /
   load "/api/v1/board, deep, with verdicts beside" "/api/v1/board?after=$deep"
-  load "/players/PLAYER with verdicts beside" "/players/$key"
+  load "/players/PLAYER, random, with verdicts beside" "players:/players/|"
   stop_writer
   echo "verdicts written beside the reads: $(( $(sql "SELECT count(*) FROM runs") - written )) in $((3 * seconds)) s"
   health_under /api/v1/board

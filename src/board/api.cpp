@@ -225,7 +225,8 @@ Routed Api::Route(const Request& request) {
     return response;
   };
   const auto now = [&finish](Response response) {
-    return Routed{false, [response = finish(std::move(response))] { return response; }};
+    // Answered once: the bytes move out rather than being copied.
+    return Routed{false, [response = finish(std::move(response))]() mutable { return std::move(response); }};
   };
 
   if (request.operatorListener) {

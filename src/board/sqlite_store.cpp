@@ -533,6 +533,9 @@ class SqliteStore final : public Store {
     }
     sqlite3_busy_timeout(db, kBusyMilliseconds);
     sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // The boards' indexes and counts a crowd reads stay in memory rather
+    // than being read again from the file on every page: 8 MiB a connection.
+    sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
     return db;
   }
 

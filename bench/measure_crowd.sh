@@ -15,7 +15,7 @@
 #
 # Usage: bench/measure_crowd.sh [BUILD_DIR] [BEFORE_BOARD] [RUNS] [PLAYERS] [SECONDS] [STORE]
 #   defaults: build, none, 1000000, 100000, 10, sqlite
-# Needs wrk, sqlite3, curl, bc, and for PostgreSQL postgresql and postgresql-common (Debian's).
+# Needs wrk, sqlite3, curl, bc, perl, and for PostgreSQL postgresql and postgresql-common (Debian's).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -31,6 +31,7 @@ fi
 work=$(mktemp -d)
 pid=
 writer=
+generator=
 stop() {
   if [[ -n $pid ]]; then
     kill "$pid" 2>/dev/null || true
@@ -39,10 +40,11 @@ stop() {
   pid=
 }
 stop_writer() {
-  if [[ -n $writer ]]; then
-    kill "$writer" 2>/dev/null || true
-    wait "$writer" 2>/dev/null || true
-  fi
+  for each in $generator $writer; do
+    kill "$each" 2>/dev/null || true
+    wait "$each" 2>/dev/null || true
+  done
+  generator=
   writer=
 }
 trap 'stop_writer; stop; rm -rf "$work"' EXIT
@@ -51,14 +53,14 @@ if [[ $store == postgresql ]]; then
   createdb corvanet_crowd
   url=postgresql:///corvanet_crowd
   sql() { psql -X -q -t -A -v ON_ERROR_STOP=1 -d corvanet_crowd -c "$1"; }
-  sql_stream() { psql -X -q -v ON_ERROR_STOP=1 -d corvanet_crowd >/dev/null; }
+  sql_stream() { exec psql -X -q -v ON_ERROR_STOP=1 -d corvanet_crowd >/dev/null; }
   hex() { echo "lpad(to_hex($1), $2, '0')"; }
   byte=\''\x00'\'::bytea
   begin_write="BEGIN"
 else
   url=sqlite:$work/crowd.db
   sql() { sqlite3 -cmd '.timeout 10000' "$work/crowd.db" "$1"; }
-  sql_stream() { sqlite3 -cmd '.timeout 10000' "$work/crowd.db" >/dev/null; }
+  sql_stream() { exec sqlite3 -cmd '.timeout 10000' "$work/crowd.db" >/dev/null; }
   hex() { echo "printf('%0$2x', $1)"; }
   byte="X'00'"
   begin_write="BEGIN IMMEDIATE"
@@ -158,34 +160,43 @@ best_sql() {
           FROM runs WHERE $where) AS ranked WHERE nth = 1;"
 }
 
-# One verdict written beside the reads, as FinishJob writes it: the run
-# verified, then on the boards of all starts (all time and this week) where
-# it ranks before the player's row (the board's own upsert).
-verdict_sql() {
-  local n=$1 player=$(( (RANDOM * 32768 + RANDOM) % players )) score=$(( (RANDOM * 32768 + RANDOM) % 1000003 ))
-  local id key stamp=$(date +%s)
-  id=$(printf 'b%031x' "$n")
-  key=$(printf '%064x' "$player")
-  echo "$begin_write;
-INSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, score, state_hash, verify_seconds,
-                  submitted, verified, lease_until, start, game_frames)
-  VALUES ('$id', '$key', $n, 'j$id', 18000, $byte, 'verified', $score, 't$id', 0.1, $stamp, $stamp, 0, 0, 17989);"
-  for board in "-1, 0, 0" "-1, 2, $week" "0, 0, 0" "0, 2, $week"; do
-    echo "INSERT INTO board_entries (start, period, period_key, player_key, run_id, minus_score, verified, frames, run_start)
-  VALUES ($board, '$key', '$id', -$score, $stamp, 17989, 0)
-  ON CONFLICT (start, period, period_key, player_key) DO UPDATE SET run_id = excluded.run_id,
-  minus_score = excluded.minus_score, verified = excluded.verified, frames = excluded.frames, run_start = excluded.run_start
-  WHERE (excluded.minus_score, excluded.verified, excluded.run_id) < (board_entries.minus_score, board_entries.verified, board_entries.run_id);"
-  done
-  echo "COMMIT;"
-}
-
-# 50 verdicts a second into the store until stopped: one client, one
-# transaction each.
+# 50 verdicts a second into the store until stopped, as FinishJob writes
+# them: the run verified, then on the boards of all starts and of start 0
+# (all time and this week) where it ranks before the player's row (the
+# board's own upsert). One client, one transaction each, paced by the clock
+# (behind, it catches up), fed through a FIFO so that both ends can be stopped.
 start_writer() {
   local from=$1
-  ( n=$from; while :; do verdict_sql "$n"; n=$((n + 1)); sleep 0.02; done ) | sql_stream &
+  rm -f "$work/verdicts"
+  mkfifo "$work/verdicts"
+  sql_stream <"$work/verdicts" &
   writer=$!
+  perl -MTime::HiRes=time,sleep -e '
+    my ($n, $players, $week, $begin, $byte) = @ARGV;
+    $| = 1;
+    my ($began, $made) = (time, 0);
+    while (1) {
+      while ($made < int((time - $began) * 50)) {
+        my ($id, $key) = (sprintf("b%031x", $n), sprintf("%064x", int(rand($players))));
+        my ($score, $stamp) = (int(rand(1000003)), int(time));
+        print "$begin;\nINSERT INTO runs (id, player_key, seed, inputs_hash, frames, replay, status, score, " .
+              "state_hash, verify_seconds, submitted, verified, lease_until, start, game_frames) VALUES " .
+              "(\x27$id\x27, \x27$key\x27, $n, \x27j$id\x27, 18000, $byte, \x27verified\x27, $score, \x27t$id\x27, " .
+              "0.1, $stamp, $stamp, 0, 0, 17989);\n";
+        for my $board ("-1, 0, 0", "-1, 2, $week", "0, 0, 0", "0, 2, $week") {
+          print "INSERT INTO board_entries (start, period, period_key, player_key, run_id, minus_score, verified, " .
+                "frames, run_start) VALUES ($board, \x27$key\x27, \x27$id\x27, -$score, $stamp, 17989, 0) " .
+                "ON CONFLICT (start, period, period_key, player_key) DO UPDATE SET run_id = excluded.run_id, " .
+                "minus_score = excluded.minus_score, verified = excluded.verified, frames = excluded.frames, " .
+                "run_start = excluded.run_start WHERE (excluded.minus_score, excluded.verified, excluded.run_id) " .
+                "< (board_entries.minus_score, board_entries.verified, board_entries.run_id);\n";
+        }
+        print "COMMIT;\n";
+        ($made, $n) = ($made + 1, $n + 1);
+      }
+      sleep 0.005;
+    }' "$from" "$players" "$week" "$begin_write" "$byte" >"$work/verdicts" &
+  generator=$!
 }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,8 +13,21 @@ std::shared_ptr<const Response> AnswerCache::Find(const std::string& key, double
   return found->second.answer;
 }
 
-void AnswerCache::Keep(const std::string& key, std::shared_ptr<const Response> answer, double now) {
+std::uint64_t AnswerCache::Generation() {
   std::lock_guard lock(mutex_);
+  return generation_;
+}
+
+void AnswerCache::Changed() {
+  std::lock_guard lock(mutex_);
+  ++generation_;
+  kept_.clear();
+}
+
+void AnswerCache::Keep(const std::string& key, std::shared_ptr<const Response> answer, double now,
+                       std::uint64_t generation) {
+  std::lock_guard lock(mutex_);
+  if (generation != generation_) return;
   if (kept_.size() >= maxAnswers_ && !kept_.contains(key)) {
     // Full: what has aged out goes first, and if all are fresh, all go; the
     // next readers make them again.

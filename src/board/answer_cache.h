@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,8 +20,13 @@ class AnswerCache {
   AnswerCache(double keepSeconds, std::size_t maxAnswers);
   // The answer kept under `key` at most keepSeconds before `now`, if any.
   std::shared_ptr<const Response> Find(const std::string& key, double now);
-  // Keeps `answer` under `key` from `now` on.
-  void Keep(const std::string& key, std::shared_ptr<const Response> answer, double now);
+  // Which change the answers are of: taken before an answer is made.
+  std::uint64_t Generation();
+  // Keeps `answer` under `key` from `now` on, unless the board changed
+  // since `generation` was taken (the answer may be of before the change).
+  void Keep(const std::string& key, std::shared_ptr<const Response> answer, double now, std::uint64_t generation);
+  // Forgets every kept answer: a change made here shows at once.
+  void Changed();
 
  private:
   struct Kept {
@@ -30,5 +36,6 @@ class AnswerCache {
   double keepSeconds_;
   std::size_t maxAnswers_;
   std::mutex mutex_;
+  std::uint64_t generation_ = 0;
   std::unordered_map<std::string, Kept> kept_;
 };

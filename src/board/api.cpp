@@ -169,6 +169,8 @@ Api::Api(Store& store, ApiOptions options, Counters& counters, std::function<voi
 
 Api::~Api() = default;
 
+void Api::BoardChanged() { boardAnswers_->Changed(); }
+
 namespace {
 
 enum class Action { kHealth, kBoardPage, kSubmit, kRun, kReplay, kBoard, kPlayer, kName, kPlayerPage, kRunPage };
@@ -271,9 +273,10 @@ Routed Api::Route(const Request& request) {
       std::string key = (html ? "html?" : "json?") + query;
       if (const auto kept = boardAnswers_->Find(key, Now())) return now(AnswerTo(*kept, request.ifNoneMatch));
       return Routed{true, [this, html, query, key = std::move(key), tag = request.ifNoneMatch, finish] {
+                      const std::uint64_t generation = boardAnswers_->Generation();
                       auto made = std::make_shared<const Response>(Tagged(ShowBoard(query, html)));
                       // A store that failed is asked again by the next reader.
-                      if (made->status == 200) boardAnswers_->Keep(key, made, Now());
+                      if (made->status == 200) boardAnswers_->Keep(key, made, Now(), generation);
                       return finish(AnswerTo(*made, tag));
                     }};
     }
@@ -397,7 +400,7 @@ Response Api::NamePlayer(const Request& request, const std::string& key) {
   const Stored<NameOutcome> claimed = store_.ClaimName({key, name, NameSkeletons(name), number});
   if (!claimed.ok()) return Unavailable(false);
   switch (*claimed) {
-    case NameOutcome::kClaimed: break;
+    case NameOutcome::kClaimed: BoardChanged(); break;
     case NameOutcome::kTaken:
       return ErrorResponse(409, "the name, or one that looks like it, belongs to another player");
     case NameOutcome::kStale:

@@ -67,6 +67,9 @@ class Api {
   Routed Route(const Request& request);
   // The whole answer on the caller's thread.
   Response Handle(const Request& request);
+  // A verdict or a name this process stored: the boards' kept answers are
+  // forgotten, so that the player who made it sees it at once.
+  void BoardChanged();
 
  private:
   struct Path;

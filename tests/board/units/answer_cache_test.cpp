@@ -18,7 +18,7 @@ std::shared_ptr<const Response> Answer(const std::string& body) {
 
 TEST(AnswerCache, AnAnswerIsGivenAgainOnlyWhileFresh) {
   AnswerCache cache(0.25, 8);
-  cache.Keep("json?", Answer("first"), 100.0);
+  cache.Keep("json?", Answer("first"), 100.0, cache.Generation());
   const struct {
     double at;
     bool found;
@@ -32,7 +32,7 @@ TEST(AnswerCache, AnAnswerIsGivenAgainOnlyWhileFresh) {
     }
   }
   EXPECT_EQ(cache.Find("html?", 100.0), nullptr) << "another key's answer";
-  cache.Keep("json?", Answer("second"), 101.0);
+  cache.Keep("json?", Answer("second"), 101.0, cache.Generation());
   ASSERT_NE(cache.Find("json?", 101.1), nullptr);
   EXPECT_EQ(cache.Find("json?", 101.1)->body, "second") << "a newer answer replaces the old";
 }
@@ -41,12 +41,25 @@ TEST(AnswerCache, DistinctQueriesNeverHoldMoreThanTheBound) {
   AnswerCache cache(0.25, 4);
   for (int i = 0; i < 100; ++i) {
     const std::string key = "json?after=" + std::to_string(i);
-    cache.Keep(key, Answer(key), 100.0);
+    cache.Keep(key, Answer(key), 100.0, cache.Generation());
     ASSERT_NE(cache.Find(key, 100.0), nullptr) << "what was just kept is there";
     int held = 0;
     for (int j = 0; j <= i; ++j) held += cache.Find("json?after=" + std::to_string(j), 100.0) != nullptr;
     ASSERT_LE(held, 4) << i;
   }
+}
+
+TEST(AnswerCache, AChangeForgetsWhatWasKeptAndWhatWasBeingMadeBeforeIt) {
+  AnswerCache cache(0.25, 8);
+  cache.Keep("json?", Answer("before"), 100.0, cache.Generation());
+  const std::uint64_t begun = cache.Generation();  // an answer begun before the change...
+  cache.Changed();
+  EXPECT_EQ(cache.Find("json?", 100.1), nullptr) << "kept from before the change";
+  cache.Keep("html?", Answer("made from before"), 100.1, begun);  // ...and kept after it
+  EXPECT_EQ(cache.Find("html?", 100.1), nullptr) << "made before the change, kept after it";
+  cache.Keep("html?", Answer("after"), 100.2, cache.Generation());
+  ASSERT_NE(cache.Find("html?", 100.2), nullptr);
+  EXPECT_EQ(cache.Find("html?", 100.2)->body, "after");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "board/answer_cache.h"
 #include "board/html_pages.h"
 #include "board/json_bound.h"
 #include "board/names.h"
@@ -127,17 +128,30 @@ bool ParseBoardAsk(const std::string& query, BoardAsk& ask) {
 
 // A board's answer carries a tag of its content: the same board, the same
 // tag; a client or cache that holds it is answered 304 with nothing more.
-Response Tagged(Response response, const std::string& ifNoneMatch) {
+Response Tagged(Response response) {
   if (response.status != 200) return response;
-  const std::string tag = "\"" + DigestText(response.body).substr(0, 32) + "\"";
-  response.headers.emplace_back("ETag", tag);
+  response.headers.emplace_back("ETag", "\"" + DigestText(response.body).substr(0, 32) + "\"");
   response.headers.emplace_back("Cache-Control", "public, max-age=2");
-  if (!ifNoneMatch.empty() && (ifNoneMatch == "*" || ifNoneMatch.find(tag) != std::string::npos)) {
-    response.status = 304;
-    response.body.clear();
-  }
   return response;
 }
+
+// The tagged answer, or 304 when the client holds it already.
+Response AnswerTo(const Response& tagged, const std::string& ifNoneMatch) {
+  if (tagged.status != 200 || ifNoneMatch.empty()) return tagged;
+  for (const auto& [name, tag] : tagged.headers) {
+    if (name == "ETag" && (ifNoneMatch == "*" || ifNoneMatch.find(tag) != std::string::npos)) {
+      Response notModified = tagged;
+      notModified.status = 304;
+      notModified.body.clear();
+      return notModified;
+    }
+  }
+  return tagged;
+}
+
+// Enough kept answers for every start and period's first pages, HTML and
+// JSON, and the deeper pages a crowd is reading at once.
+constexpr std::size_t kKeptBoardAnswers = 512;
 
 }  // namespace
 
@@ -151,7 +165,12 @@ Api::Api(Store& store, ApiOptions options, Counters& counters, std::function<voi
       counters_(counters),
       queued_(std::move(queued)),
       byAddress_(options_.submitsPerMinutePerAddress, options_.burst),
-      byKey_(options_.submitsPerMinutePerKey, options_.burst) {}
+      byKey_(options_.submitsPerMinutePerKey, options_.burst),
+      boardAnswers_(std::make_unique<AnswerCache>(options_.boardAnswerSeconds, kKeptBoardAnswers)) {}
+
+Api::~Api() = default;
+
+void Api::BoardChanged() { boardAnswers_->Changed(); }
 
 namespace {
 
@@ -210,7 +229,8 @@ Routed Api::Route(const Request& request) {
     return response;
   };
   const auto now = [&finish](Response response) {
-    return Routed{false, [response = finish(std::move(response))] { return response; }};
+    // Answered once: the bytes move out rather than being copied.
+    return Routed{false, [response = finish(std::move(response))]() mutable { return std::move(response); }};
   };
 
   if (request.operatorListener) {
@@ -248,19 +268,33 @@ Routed Api::Route(const Request& request) {
     }
     const bool methodFits = route.method == std::string_view("GET") ? get : request.method == route.method;
     if (!methodFits) return now(ErrorResponse(405, route.wrongMethod));
+    if (route.action == Action::kBoardPage || route.action == Action::kBoard) {
+      // A board's answer made a moment ago is sent again from here, the
+      // store and the pool untouched; else made on the pool and kept.
+      const bool html = route.action == Action::kBoardPage;
+      std::string key = (html ? "html?" : "json?") + query;
+      if (const auto kept = boardAnswers_->Find(key, Now())) return now(AnswerTo(*kept, request.ifNoneMatch));
+      return Routed{true, [this, html, query, key = std::move(key), tag = request.ifNoneMatch, finish] {
+                      const std::uint64_t generation = boardAnswers_->Generation();
+                      auto made = std::make_shared<const Response>(Tagged(ShowBoard(query, html)));
+                      // A store that failed is asked again by the next reader.
+                      if (made->status == 200) boardAnswers_->Keep(key, made, Now(), generation);
+                      return finish(AnswerTo(*made, tag));
+                    }};
+    }
     return Routed{route.usesStore, [this, action = route.action, request, id, query, finish] {
                     switch (action) {
-                      case Action::kBoardPage: return finish(Tagged(ShowBoard(query, true), request.ifNoneMatch));
                       case Action::kSubmit: return finish(SubmitRun(request));
                       case Action::kRun: return finish(ShowRun(id, false));
                       case Action::kReplay: return finish(ShowReplay(id));
-                      case Action::kBoard: return finish(Tagged(ShowBoard(query, false), request.ifNoneMatch));
                       case Action::kPlayer: return finish(ShowPlayer(id, false));
                       case Action::kName: return finish(NamePlayer(request, id));
                       case Action::kJoin: return finish(JoinKeys(request));
                       case Action::kPlayerPage: return finish(ShowPlayer(id, true));
                       case Action::kRunPage: return finish(ShowRun(id, true));
                       case Action::kHealth: return finish(ShowHealth());
+                      case Action::kBoardPage:
+                      case Action::kBoard: break;  // answered above, kept answers and all
                     }
                     return finish(ErrorResponse(500, "internal error"));
                   },
@@ -377,7 +411,7 @@ Response Api::NamePlayer(const Request& request, const std::string& key) {
   const Stored<NameOutcome> claimed = store_.ClaimName({key, name, NameSkeletons(name), number});
   if (!claimed.ok()) return Unavailable(false);
   switch (*claimed) {
-    case NameOutcome::kClaimed: break;
+    case NameOutcome::kClaimed: BoardChanged(); break;
     case NameOutcome::kTaken:
       return ErrorResponse(409, "the name, or one that looks like it, belongs to another player");
     case NameOutcome::kStale:

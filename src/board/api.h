@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "board/counters.h"
 #include "board/rate_limit.h"
 #include "board/store.h"
+
+class AnswerCache;
 
 struct ApiOptions {
   std::int64_t maxFrames = 5 * 60 * 60 * 60;  // --max-frames: 5 hours of play
@@ -23,6 +26,9 @@ struct ApiOptions {
   double burst = 10;                          // --burst
   std::vector<std::string> allowOrigins;      // --allow-origin
   std::string webDir;                         // --web: served at /play/
+  // How long a board's answer is given again as made, without the store:
+  // a verdict shows on its boards at most this much later.
+  double boardAnswerSeconds = 0.25;
 };
 
 struct Request {
@@ -57,10 +63,14 @@ class Api {
   // `queued` is called after a run is stored, to wake a verifier;
   // `counters` are the process's, shown by /metrics and added to here.
   Api(Store& store, ApiOptions options, Counters& counters, std::function<void()> queued);
+  ~Api();
   // The route for a request; `answer` owns a copy of what it needs of it.
   Routed Route(const Request& request);
   // The whole answer on the caller's thread.
   Response Handle(const Request& request);
+  // A verdict or a name this process stored: the boards' kept answers are
+  // forgotten, so that the player who made it sees it at once.
+  void BoardChanged();
 
  private:
   struct Path;
@@ -80,6 +90,7 @@ class Api {
   std::function<void()> queued_;
   RateLimit byAddress_;
   RateLimit byKey_;
+  std::unique_ptr<AnswerCache> boardAnswers_;
 };
 
 // A response with {"error": message}.

@@ -1,6 +1,7 @@
 #include "board/board_rules.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 #include "replay/decimal.h"
@@ -28,6 +29,12 @@ void CivilMonth(std::int64_t days, std::int64_t& year, std::int64_t& month) {
 constexpr const char* kPeriodNames[] = {"all", "month", "week", "day"};
 
 }  // namespace
+
+std::vector<int> BoardStarts() {
+  std::vector<int> starts = {kAllStarts};
+  starts.insert(starts.end(), std::begin(kStarts), std::end(kStarts));
+  return starts;
+}
 
 const char* PeriodName(Period period) { return kPeriodNames[static_cast<int>(period)]; }
 
@@ -90,6 +97,48 @@ const char* const kRankingUpsert =
     "run_start = excluded.run_start "
     "WHERE (excluded.minus_score, excluded.verified, excluded.run_id) < "
     "(board_entries.minus_score, board_entries.verified, board_entries.run_id)";
+
+const char* const kRankQuery =
+    "SELECT CAST((SELECT coalesce(sum(entries), 0) FROM board_bands WHERE start = ? AND period = ? AND "
+    "period_key = ? AND band < ?) AS BIGINT) + (SELECT count(*) FROM board_entries WHERE start = ? AND "
+    "period = ? AND period_key = ? AND minus_score >= ? AND (minus_score, verified, run_id) < (?, ?, ?)) + 1";
+
+const char* const kPurgeEndedEntries =
+    "DELETE FROM board_entries WHERE start = ? AND period = ? AND period_key < ?";
+const char* const kPurgeEndedBands = "DELETE FROM board_bands WHERE start = ? AND period = ? AND period_key < ?";
+
+RankKey KeyOf(const BoardRow& row) { return RankKey{row.score, row.verified, row.id}; }
+
+RankKey FirstKey() { return RankKey{std::numeric_limits<int>::max(), -1, ""}; }
+
+BoardPage PageAfter(std::vector<BoardRow> rows, const RankKey& after, std::int64_t rank, std::int64_t limit) {
+  BoardPage page;
+  RankKey last = after;
+  for (BoardRow& row : rows) {
+    if (static_cast<std::int64_t>(page.rows.size()) == limit) {
+      page.next = BoardCursor{rank + limit, last};
+      break;
+    }
+    page.rows.push_back(std::move(row));
+    page.rows.back().rank = rank + static_cast<std::int64_t>(page.rows.size());
+    last = KeyOf(page.rows.back());
+  }
+  return page;
+}
+
+BoardPage PageAround(std::vector<BoardRow> before, BoardRow mine, std::int64_t rank, BoardPage rest) {
+  BoardPage page;
+  std::int64_t at = rank - static_cast<std::int64_t>(before.size());
+  for (auto it = before.rbegin(); it != before.rend(); ++it) {
+    page.rows.push_back(std::move(*it));
+    page.rows.back().rank = at++;
+  }
+  page.rows.push_back(std::move(mine));
+  page.rows.back().rank = rank;
+  for (BoardRow& row : rest.rows) page.rows.push_back(std::move(row));
+  page.next = rest.next;
+  return page;
+}
 
 std::string CursorText(const BoardCursor& cursor) {
   return std::to_string(cursor.rank) + "." + std::to_string(cursor.key.score) + "." +

@@ -18,6 +18,9 @@ inline constexpr int kStarts[] = {0, 1000, 2000, 3000, 4000};
 // The start code of the board of all starts.
 inline constexpr int kAllStarts = -1;
 
+// Every start a board is kept for: all starts, then each the game offers.
+std::vector<int> BoardStarts();
+
 enum class Period : int { kAll = 0, kMonth = 1, kWeek = 2, kDay = 3 };
 inline constexpr Period kPeriods[] = {Period::kAll, Period::kMonth, Period::kWeek, Period::kDay};
 
@@ -74,6 +77,64 @@ struct BoardCursor {
 std::string CursorText(const BoardCursor& cursor);
 // Strictly "RANK.SCORE.VERIFIED.ID" (plain decimals, 32 hex digits).
 bool ParseCursor(std::string_view text, BoardCursor& cursor);
+
+// One row of a board: a player's best run there, and its rank.
+struct BoardRow {
+  std::int64_t rank = 0;
+  std::string id;
+  std::string playerKey;
+  std::optional<std::string> name;
+  int score = 0;
+  std::int64_t frames = 0;  // the game's own
+  std::optional<int> start;
+  std::int64_t verified = 0;
+};
+
+// One page of one board: the rows in rank order, and where the next page
+// begins (none when this page reached the end).
+struct BoardPage {
+  std::vector<BoardRow> rows;
+  std::optional<BoardCursor> next;
+};
+
+RankKey KeyOf(const BoardRow& row);
+// Before any run: a key every run ranks after.
+RankKey FirstKey();
+
+// The page made of `rows`, read in rank order after the row keyed `after`
+// of rank `rank` (0 and FirstKey from the top): at most `limit` of them
+// ranked, and a cursor when one more row was read (stores read limit + 1).
+BoardPage PageAfter(std::vector<BoardRow> rows, const RankKey& after, std::int64_t rank, std::int64_t limit);
+
+// The page around `mine`, of rank `rank`: `before` are the rows just above
+// it read upwards (nearest first), `rest` the page that follows it.
+BoardPage PageAround(std::vector<BoardRow> before, BoardRow mine, std::int64_t rank, BoardPage rest);
+
+// A rank is counted from data kept beside the rows, never by a pass over a
+// board: each board's rows are counted by bands of 2^kBandBits points of
+// minus the score (a trigger on board_entries keeps board_bands, so every
+// writer, live update, rebuild or purge, keeps them exact in its own
+// transaction). A row's rank is the rows of the bands before its own, plus
+// the rows before it within its band, plus one: a read of at most
+// (highest score / 2^kBandBits) band rows and one band's rows. The schema's
+// triggers are written with this width: a new width is a new schema step.
+inline constexpr int kBandBits = 11;
+// Floor division, as SQL's `>>` on minus the score.
+constexpr std::int64_t BandOf(std::int64_t minusScore) { return minusScore >> kBandBits; }
+constexpr std::int64_t BandLow(std::int64_t band) { return band * (std::int64_t{1} << kBandBits); }
+
+// A row's rank, as SQL both stores prepare with `?` parameters: start,
+// period, period key, the row's band; start, period, period key, the band's
+// lowest minus score, then the row's minus score, verified and run id.
+extern const char* const kRankQuery;
+
+// The rows and band counts of the ended boards of one start and period:
+// parameters start, period, and the current period key. No page shows a
+// board of a period gone by (the current ones are all a reader can ask
+// for), so their rows are dropped, an index range each, by the verifiers'
+// housekeeping.
+extern const char* const kPurgeEndedEntries;
+extern const char* const kPurgeEndedBands;
 
 // The keys alone, whatever the header or the signature: another player's run
 // signed again under a new key has the same digest.

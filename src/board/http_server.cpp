@@ -163,8 +163,8 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.expires_never();
     auto job = [self = shared_from_this(), answer = std::move(routed.answer), keepAlive, head] {
       Response response = answer();
-      net::post(self->stream_.get_executor(), [self, response = std::move(response), keepAlive, head] {
-        self->Send(response, keepAlive, head);
+      net::post(self->stream_.get_executor(), [self, response = std::move(response), keepAlive, head]() mutable {
+        self->Send(std::move(response), keepAlive, head);
       });
     };
     if (!routed.apart) {
@@ -175,7 +175,7 @@ class Session : public std::enable_shared_from_this<Session> {
       busy.contentType = "text/plain; charset=utf-8";
       busy.body = "too many health checks at once\n";
       busy.headers.emplace_back("Retry-After", "1");
-      Send(busy, keepAlive, head);
+      Send(std::move(busy), keepAlive, head);
     }
   }
 
@@ -204,14 +204,16 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  void Send(const Response& response, bool keepAlive, bool head) {
+  // Takes the answer whole: a page's bytes are moved into the message, not copied.
+  void Send(Response response, bool keepAlive, bool head) {
     auto reply = std::make_shared<http::response<http::string_body>>();
     reply->version(11);
     reply->result(static_cast<unsigned>(response.status));
     reply->set(http::field::server, "corvanet-board");
     if (!response.contentType.empty()) reply->set(http::field::content_type, response.contentType);
     for (const auto& [name, value] : response.headers) reply->set(name, value);
-    reply->body() = head ? std::string() : response.body;
+    const std::size_t bytes = head ? 0 : response.body.size();
+    if (!head) reply->body() = std::move(response.body);
     reply->prepare_payload();
     if (head) reply->content_length(response.body.size());
     reply->keep_alive(keepAlive);
@@ -220,7 +222,6 @@ class Session : public std::enable_shared_from_this<Session> {
     // a clean end that could pass for the whole answer.
     // The stream's own deadline would close the socket gently, letting what
     // the system still buffers reach the client ahead of a clean end.
-    const std::size_t bytes = head ? 0 : response.body.size();
     stream_.expires_never();
     answerDue_.expires_after(std::chrono::seconds(options_.readSeconds) +
                              std::chrono::milliseconds(bytes / kSlowestReaderBytesPerMillisecond));

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <span>
@@ -192,6 +193,8 @@ class Verifiers {
     for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
   }
   void Wake() { wake_.notify_one(); }
+  // Called after each verdict is stored, before Start.
+  void OnVerdict(std::function<void()> stored) { onVerdict_ = std::move(stored); }
 
  private:
   void Work() {
@@ -231,14 +234,15 @@ class Verifiers {
         std::unique_lock lock(mutex_);
         if (wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; })) return;
       }
+      if (onVerdict_) onVerdict_();
       // One line per re-play, so that the log shows which worker did which run.
       std::fprintf(stderr, "corvanet-board: re-played run %s: %s\n", job->id.c_str(),
                    verdict.verified ? "verified" : verdict.reasonCode.c_str());
     }
   }
-  // Rejected runs past --keep-rejected are deleted by whichever verifier
-  // comes by first once the period is up: an hour, or the keeping time
-  // when shorter.
+  // Rejected runs past --keep-rejected, and the boards of days, weeks and
+  // months gone by, are deleted by whichever verifier comes by first once
+  // the period is up: an hour, or the keeping time when shorter.
   void PurgeWhenDue() {
     const std::int64_t now = std::time(nullptr);
     {
@@ -250,6 +254,10 @@ class Verifiers {
     const Stored<std::int64_t> purged = store_.PurgeRejected(now - options_.keepRejectedSeconds);
     if (purged.ok() && *purged > 0) {
       std::fprintf(stderr, "corvanet-board: purged %lld rejected run(s)\n", static_cast<long long>(*purged));
+    }
+    const Stored<std::int64_t> ended = store_.PurgeEndedBoards(now);
+    if (ended.ok() && *ended > 0) {
+      std::fprintf(stderr, "corvanet-board: purged %lld row(s) of ended boards\n", static_cast<long long>(*ended));
     }
   }
   static std::string HashText(std::uint64_t hash) {
@@ -266,6 +274,7 @@ class Verifiers {
   std::condition_variable wake_;
   bool stopping_ = false;
   std::int64_t nextPurge_ = 0;
+  std::function<void()> onVerdict_;
   std::vector<std::thread> threads_;
 };
 
@@ -305,6 +314,7 @@ int RunServe(std::span<const char* const> args) {
   Counters counters;
   Verifiers verifiers(*store, options, counters, OwnProgram());
   Api api(*store, options.api, counters, [&verifiers] { verifiers.Wake(); });
+  verifiers.OnVerdict([&api] { api.BoardChanged(); });
   verifiers.Start(options.verifiers);
   std::fprintf(stderr, "corvanet-board: serving on http://%s:%d/\n", options.http.host.c_str(), options.http.port);
   if (!Serve(options.http, api, counters, error)) {

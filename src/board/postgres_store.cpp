@@ -88,9 +88,6 @@ constexpr struct {
     {"entry",
      "SELECT " ENTRY_COLUMNS "WHERE " ON_BOARD
      "AND e.player_key = coalesce((SELECT player FROM player_keys WHERE key = $4), $4)"},
-    {"rank",
-     "SELECT count(*) FROM board_entries e WHERE " ON_BOARD
-     "AND (e.minus_score, e.verified, e.run_id) < ($4, $5, $6)"},
     {"standings-player", "SELECT e.start, e.period, e.period_key, " ENTRY_COLUMNS "WHERE e.player_key = $1"},
     {"standings-run", "SELECT e.start, e.period, e.period_key, " ENTRY_COLUMNS "WHERE e.run_id = $1"},
     // Taking and leasing are one statement: the row is locked only while it
@@ -176,10 +173,6 @@ BoardRow ReadEntry(const pqxx::row& row, int from = 0) {
   return entry;
 }
 
-RankKey KeyOf(const BoardRow& row) { return RankKey{row.score, row.verified, row.id}; }
-
-const RankKey kFirstKey{std::numeric_limits<int>::max(), -1, ""};
-
 std::int64_t Minus(int score) { return -static_cast<std::int64_t>(score); }
 
 int PeriodCode(Period period) { return static_cast<int>(period); }
@@ -187,7 +180,7 @@ int PeriodCode(Period period) { return static_cast<int>(period); }
 class PostgresStore final : public Store {
  public:
   PostgresStore(std::string url, int connections)
-      : url_(std::move(url)), capacity_(connections), upsert_(Numbered(kRankingUpsert)) {}
+      : url_(std::move(url)), capacity_(connections), upsert_(Numbered(kRankingUpsert)), rank_(Numbered(kRankQuery)) {}
 
   // Not Guarded: the caller says why the board cannot start, once.
   bool Migrate(std::string& error) {
@@ -259,7 +252,7 @@ class PostgresStore final : public Store {
     return Guarded("reading a board", [&] {
       Lease connection(*this);
       pqxx::read_transaction work(connection.get());
-      return PageAfter(work, board, after ? after->key : kFirstKey, after ? after->rank : 0, limit);
+      return ReadPage(work, board, after ? after->key : FirstKey(), after ? after->rank : 0, limit);
     });
   }
 
@@ -276,17 +269,11 @@ class PostgresStore final : public Store {
       const pqxx::result before =
           work.exec_prepared("page-before", board.start, PeriodCode(board.period), board.periodKey,
                              Minus(row.score), row.verified, row.id, (limit - 1) / 2);
-      std::int64_t at = rank - static_cast<std::int64_t>(before.size());
-      for (auto it = before.rbegin(); it != before.rend(); ++it) {
-        page.rows.push_back(ReadEntry(*it));
-        page.rows.back().rank = at++;
-      }
-      page.rows.push_back(row);
-      page.rows.back().rank = rank;
-      BoardPage rest = PageAfter(work, board, KeyOf(row), rank, limit - static_cast<std::int64_t>(page.rows.size()));
-      for (BoardRow& r : rest.rows) page.rows.push_back(std::move(r));
-      page.next = rest.next;
-      return page;
+      std::vector<BoardRow> earlier;
+      for (const pqxx::row& r : before) earlier.push_back(ReadEntry(r));
+      const std::int64_t following = limit - static_cast<std::int64_t>(earlier.size()) - 1;
+      BoardPage rest = ReadPage(work, board, KeyOf(row), rank, following);
+      return PageAround(std::move(earlier), row, rank, std::move(rest));
     });
   }
 
@@ -445,6 +432,26 @@ class PostgresStore final : public Store {
     });
   }
 
+  Stored<std::int64_t> PurgeEndedBoards(std::int64_t now) override {
+    return Guarded("purging ended boards", [&] {
+      Lease connection(*this);
+      pqxx::work work(connection.get());
+      const std::string entries = Numbered(kPurgeEndedEntries);
+      const std::string bands = Numbered(kPurgeEndedBands);
+      std::int64_t purged = 0;
+      for (int start : BoardStarts()) {
+        for (Period period : kPeriods) {
+          if (period == Period::kAll) continue;
+          const std::int64_t current = PeriodKey(period, now);
+          purged += work.exec_params(entries, start, PeriodCode(period), current).affected_rows();
+          work.exec_params(bands, start, PeriodCode(period), current);
+        }
+      }
+      work.commit();
+      return purged;
+    });
+  }
+
   Stored<Done> Healthy() override {
     return Guarded("checking the store", [&] {
       Lease connection(*this);
@@ -522,6 +529,7 @@ class PostgresStore final : public Store {
       auto connection = std::make_unique<pqxx::connection>(url_);
       for (const auto& statement : kStatements) connection->prepare(statement.name, statement.sql);
       connection->prepare("rank-run", upsert_);
+      connection->prepare("rank", rank_);
       return connection;
     } catch (...) {
       Return(nullptr);
@@ -645,6 +653,7 @@ class PostgresStore final : public Store {
   // In batches by id, so a store of millions of runs is never held whole.
   static void RebuildWith(pqxx::work& work) {
     work.exec("DELETE FROM board_entries");
+    work.exec("DELETE FROM board_bands");
     // Prepared here too: a migration runs this before the pool's statements exist.
     const std::string batch =
         "SELECT r.id, coalesce(k.player, r.player_key), r.score, r.verified, coalesce(r.game_frames, r.frames), "
@@ -668,30 +677,22 @@ class PostgresStore final : public Store {
     }
   }
 
-  static BoardPage PageAfter(pqxx::transaction_base& work, const BoardId& board, const RankKey& after,
-                             std::int64_t rank, std::int64_t limit) {
-    BoardPage page;
+  static BoardPage ReadPage(pqxx::transaction_base& work, const BoardId& board, const RankKey& after,
+                            std::int64_t rank, std::int64_t limit) {
     // One row more than asked says whether a next page exists.
-    const pqxx::result rows = work.exec_prepared("page", board.start, PeriodCode(board.period), board.periodKey,
-                                                 Minus(after.score), after.verified, after.id, limit + 1);
-    RankKey last = after;
-    for (const pqxx::row& row : rows) {
-      if (static_cast<std::int64_t>(page.rows.size()) == limit) {
-        page.next = BoardCursor{rank + limit, last};
-        break;
-      }
-      page.rows.push_back(ReadEntry(row));
-      page.rows.back().rank = rank + static_cast<std::int64_t>(page.rows.size());
-      last = KeyOf(page.rows.back());
-    }
-    return page;
+    const pqxx::result found = work.exec_prepared("page", board.start, PeriodCode(board.period), board.periodKey,
+                                                  Minus(after.score), after.verified, after.id, limit + 1);
+    std::vector<BoardRow> rows;
+    for (const pqxx::row& row : found) rows.push_back(ReadEntry(row));
+    return PageAfter(std::move(rows), after, rank, limit);
   }
 
   static std::int64_t RankOf(pqxx::transaction_base& work, const BoardId& board, const RankKey& key) {
-    return work.exec_prepared("rank", board.start, PeriodCode(board.period), board.periodKey, Minus(key.score),
-                              key.verified, key.id)[0][0]
-               .as<std::int64_t>() +
-           1;
+    const std::int64_t band = BandOf(Minus(key.score));
+    const int period = PeriodCode(board.period);
+    return work.exec_prepared("rank", board.start, period, board.periodKey, band, board.start, period,
+                              board.periodKey, BandLow(band), Minus(key.score), key.verified, key.id)[0][0]
+        .as<std::int64_t>();
   }
 
   // The rows on the boards current at `now`, each with its rank.
@@ -712,6 +713,7 @@ class PostgresStore final : public Store {
   std::string url_;
   int capacity_;
   std::string upsert_;
+  std::string rank_;
   std::mutex mutex_;
   std::condition_variable returned_;
   std::vector<std::unique_ptr<pqxx::connection>> idle_;

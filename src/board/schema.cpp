@@ -192,6 +192,84 @@ CREATE TABLE player_keys (key TEXT PRIMARY KEY, player TEXT NOT NULL);
 CREATE INDEX player_keys_player ON player_keys (player);
 CREATE TABLE join_numbers (player_key TEXT PRIMARY KEY, number BIGINT NOT NULL);
 )sql"},
+    // Ranks counted from kept counts (kRankQuery in board_rules.h): each
+    // board's rows by bands of 2048 points of minus the score (kBandBits),
+    // kept by a trigger so that every writer, in its own transaction, keeps
+    // them exact. PostgreSQL's takes the two bands of a moved row lowest
+    // first, so that two verdicts crossing one board lock them in one order.
+    {R"sql(
+CREATE TABLE board_bands (
+  start INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  period_key INTEGER NOT NULL,
+  band INTEGER NOT NULL,
+  entries INTEGER NOT NULL,
+  PRIMARY KEY (start, period, period_key, band)
+);
+CREATE TRIGGER board_bands_in AFTER INSERT ON board_entries BEGIN
+  INSERT INTO board_bands (start, period, period_key, band, entries)
+    VALUES (NEW.start, NEW.period, NEW.period_key, NEW.minus_score >> 11, 1)
+    ON CONFLICT (start, period, period_key, band) DO UPDATE SET entries = entries + 1;
+END;
+CREATE TRIGGER board_bands_out AFTER DELETE ON board_entries BEGIN
+  UPDATE board_bands SET entries = entries - 1 WHERE start = OLD.start AND period = OLD.period AND
+    period_key = OLD.period_key AND band = OLD.minus_score >> 11;
+END;
+CREATE TRIGGER board_bands_moved AFTER UPDATE ON board_entries
+  WHEN OLD.minus_score >> 11 <> NEW.minus_score >> 11 OR OLD.start <> NEW.start OR OLD.period <> NEW.period OR
+       OLD.period_key <> NEW.period_key BEGIN
+  UPDATE board_bands SET entries = entries - 1 WHERE start = OLD.start AND period = OLD.period AND
+    period_key = OLD.period_key AND band = OLD.minus_score >> 11;
+  INSERT INTO board_bands (start, period, period_key, band, entries)
+    VALUES (NEW.start, NEW.period, NEW.period_key, NEW.minus_score >> 11, 1)
+    ON CONFLICT (start, period, period_key, band) DO UPDATE SET entries = entries + 1;
+END;
+INSERT INTO board_bands (start, period, period_key, band, entries)
+  SELECT start, period, period_key, minus_score >> 11, count(*) FROM board_entries
+  GROUP BY start, period, period_key, minus_score >> 11;
+)sql",
+     R"sql(
+CREATE TABLE board_bands (
+  start INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  period_key BIGINT NOT NULL,
+  band BIGINT NOT NULL,
+  entries BIGINT NOT NULL,
+  PRIMARY KEY (start, period, period_key, band)
+);
+CREATE FUNCTION board_bands_count() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+  old_band BIGINT;
+  new_band BIGINT;
+BEGIN
+  IF TG_OP <> 'INSERT' THEN old_band := OLD.minus_score >> 11; END IF;
+  IF TG_OP <> 'DELETE' THEN new_band := NEW.minus_score >> 11; END IF;
+  IF TG_OP = 'UPDATE' AND old_band = new_band AND (OLD.start, OLD.period, OLD.period_key) =
+     (NEW.start, NEW.period, NEW.period_key) THEN
+    RETURN NULL;
+  END IF;
+  IF new_band IS NOT NULL AND (old_band IS NULL OR new_band < old_band) THEN
+    INSERT INTO board_bands AS b VALUES (NEW.start, NEW.period, NEW.period_key, new_band, 1)
+      ON CONFLICT (start, period, period_key, band) DO UPDATE SET entries = b.entries + 1;
+    new_band := NULL;
+  END IF;
+  IF old_band IS NOT NULL THEN
+    UPDATE board_bands SET entries = entries - 1 WHERE start = OLD.start AND period = OLD.period AND
+      period_key = OLD.period_key AND band = old_band;
+  END IF;
+  IF new_band IS NOT NULL THEN
+    INSERT INTO board_bands AS b VALUES (NEW.start, NEW.period, NEW.period_key, new_band, 1)
+      ON CONFLICT (start, period, period_key, band) DO UPDATE SET entries = b.entries + 1;
+  END IF;
+  RETURN NULL;
+END
+$$;
+CREATE TRIGGER board_bands_count AFTER INSERT OR UPDATE OR DELETE ON board_entries
+  FOR EACH ROW EXECUTE FUNCTION board_bands_count();
+INSERT INTO board_bands (start, period, period_key, band, entries)
+  SELECT start, period, period_key, minus_score >> 11, count(*) FROM board_entries
+  GROUP BY start, period, period_key, minus_score >> 11;
+)sql"},
 };
 
 }  // namespace

@@ -173,11 +173,6 @@ Statement& BindKey(Statement& query, int at, const RankKey& key) {
   return query.Bind(at, -static_cast<std::int64_t>(key.score)).Bind(at + 1, key.verified).Bind(at + 2, key.id);
 }
 
-RankKey KeyOf(const BoardRow& row) { return RankKey{row.score, row.verified, row.id}; }
-
-// Before any run: a key every run ranks after.
-const RankKey kFirstKey{std::numeric_limits<int>::max(), -1, ""};
-
 class SqliteStore final : public Store {
  public:
   SqliteStore(std::string path, int connections) : path_(std::move(path)), capacity_(connections) {}
@@ -267,8 +262,7 @@ class SqliteStore final : public Store {
                           std::int64_t limit) override {
     return Guarded("reading a board", [&] {
       Lease lease(*this);
-      BoardPage page = PageAfter(lease.db, board, after ? after->key : kFirstKey, after ? after->rank : 0, limit);
-      return page;
+      return ReadPage(lease.db, board, after ? after->key : FirstKey(), after ? after->rank : 0, limit);
     });
   }
 
@@ -292,17 +286,9 @@ class SqliteStore final : public Store {
       BindKey(BindBoard(before, board), 4, KeyOf(row)).Bind(7, (limit - 1) / 2);
       std::vector<BoardRow> earlier;
       while (before.Step()) earlier.push_back(ReadEntry(before));
-      std::int64_t at = rank - static_cast<std::int64_t>(earlier.size());
-      for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
-        page.rows.push_back(std::move(*it));
-        page.rows.back().rank = at++;
-      }
-      page.rows.push_back(row);
-      page.rows.back().rank = rank;
-      BoardPage rest = PageAfter(lease.db, board, KeyOf(row), rank,
-                                 limit - static_cast<std::int64_t>(page.rows.size()));
-      for (BoardRow& r : rest.rows) page.rows.push_back(std::move(r));
-      page.next = rest.next;
+      const std::int64_t following = limit - static_cast<std::int64_t>(earlier.size()) - 1;
+      BoardPage rest = ReadPage(lease.db, board, KeyOf(row), rank, following);
+      page = PageAround(std::move(earlier), row, rank, std::move(rest));
       transaction.Commit();
       return page;
     });
@@ -519,6 +505,28 @@ class SqliteStore final : public Store {
     });
   }
 
+  Stored<std::int64_t> PurgeEndedBoards(std::int64_t now) override {
+    return Guarded("purging ended boards", [&] {
+      Lease lease(*this);
+      Transaction transaction(lease.db, true);
+      Statement entries(lease.db, kPurgeEndedEntries);
+      Statement bands(lease.db, kPurgeEndedBands);
+      std::int64_t purged = 0;
+      for (int start : BoardStarts()) {
+        for (Period period : kPeriods) {
+          if (period == Period::kAll) continue;
+          for (Statement* purge : {&entries, &bands}) {
+            purge->Reset();
+            purge->Bind(1, start).Bind(2, static_cast<int>(period)).Bind(3, PeriodKey(period, now)).Run();
+            if (purge == &entries) purged += sqlite3_changes(lease.db);
+          }
+        }
+      }
+      transaction.Commit();
+      return purged;
+    });
+  }
+
   Stored<Done> Healthy() override {
     return Guarded("checking the store", [&] {
       // A file deleted or replaced under the board would take runs that no
@@ -614,6 +622,9 @@ class SqliteStore final : public Store {
     }
     sqlite3_busy_timeout(db, kBusyMilliseconds);
     sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // The boards' indexes and counts a crowd reads stay in memory rather
+    // than being read again from the file on every page: 8 MiB a connection.
+    sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
     return db;
   }
 
@@ -722,6 +733,7 @@ class SqliteStore final : public Store {
 
   static void RebuildWith(sqlite3* db) {
     Exec(db, "DELETE FROM board_entries", "emptying the boards");
+    Exec(db, "DELETE FROM board_bands", "emptying the boards' counts");
     Statement runs(db,
                    "SELECT r.id, coalesce(k.player, r.player_key), r.score, r.verified, "
                    "coalesce(r.game_frames, r.frames), r.start, r.submitted "
@@ -733,9 +745,8 @@ class SqliteStore final : public Store {
   }
 
   // Ranks count from after `rank`, the rank of the row keyed `after`.
-  static BoardPage PageAfter(sqlite3* db, const BoardId& board, const RankKey& after, std::int64_t rank,
-                             std::int64_t limit) {
-    BoardPage page;
+  static BoardPage ReadPage(sqlite3* db, const BoardId& board, const RankKey& after, std::int64_t rank,
+                            std::int64_t limit) {
     Statement query(db, (std::string("SELECT ") + kEntryColumns +
                          "WHERE e.start = ? AND e.period = ? AND e.period_key = ? AND "
                          "(e.minus_score, e.verified, e.run_id) > (?, ?, ?) "
@@ -743,25 +754,18 @@ class SqliteStore final : public Store {
                             .c_str());
     // One row more than asked says whether a next page exists.
     BindKey(BindBoard(query, board), 4, after).Bind(7, limit + 1);
-    RankKey last = after;
-    while (query.Step()) {
-      if (static_cast<std::int64_t>(page.rows.size()) == limit) {
-        page.next = BoardCursor{rank + limit, last};
-        break;
-      }
-      page.rows.push_back(ReadEntry(query));
-      page.rows.back().rank = rank + static_cast<std::int64_t>(page.rows.size());
-      last = KeyOf(page.rows.back());
-    }
-    return page;
+    std::vector<BoardRow> rows;
+    while (query.Step()) rows.push_back(ReadEntry(query));
+    return PageAfter(std::move(rows), after, rank, limit);
   }
 
   static std::int64_t RankOf(sqlite3* db, const BoardId& board, const RankKey& key) {
-    Statement count(db,
-                    "SELECT count(*) FROM board_entries WHERE start = ? AND period = ? AND period_key = ? AND "
-                    "(minus_score, verified, run_id) < (?, ?, ?)");
-    BindKey(BindBoard(count, board), 4, key);
-    return count.Step() ? count.Int(0) + 1 : 0;
+    Statement count(db, kRankQuery);
+    const std::int64_t band = BandOf(-static_cast<std::int64_t>(key.score));
+    BindBoard(count, board).Bind(4, band);
+    count.Bind(5, board.start).Bind(6, static_cast<int>(board.period)).Bind(7, board.periodKey);
+    BindKey(count.Bind(8, BandLow(band)), 9, key);
+    return count.Step() ? count.Int(0) : 0;
   }
 
   // The rows `where` picks on the boards current at `now`, each with its rank.

@@ -108,24 +108,6 @@ struct JobResult {
   std::int64_t finished = 0;  // Unix seconds
 };
 
-struct BoardRow {
-  std::int64_t rank = 0;
-  std::string id;
-  std::string playerKey;
-  std::optional<std::string> name;
-  int score = 0;
-  std::int64_t frames = 0;  // the game's own
-  std::optional<int> start;
-  std::int64_t verified = 0;
-};
-
-// One page of one board: the rows in rank order, and where the next page
-// begins (none when this page reached the end).
-struct BoardPage {
-  std::vector<BoardRow> rows;
-  std::optional<BoardCursor> next;
-};
-
 // A player's place on one board.
 struct Standing {
   BoardId board;
@@ -236,6 +218,9 @@ class Store {
   // sender to read why. Their bytes leave their keys' counts, and senders
   // the clock has passed are forgotten. The count deleted.
   virtual Stored<std::int64_t> PurgeRejected(std::int64_t before) = 0;
+  // Deletes the rows of the boards whose period (day, week, month) ended
+  // before `now`: no page shows them. The count of rows deleted.
+  virtual Stored<std::int64_t> PurgeEndedBoards(std::int64_t now) = 0;
   // Done when the store can take a run now: for SQLite, the file it opened
   // is still at its path and a write can begin; for PostgreSQL, the server
   // answers. A store that fails here is answered 503, never 202.

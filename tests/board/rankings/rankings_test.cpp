@@ -2,7 +2,9 @@
 // 10,000 random runs verified in a random order, every board read page by
 // page is the ranking worked out here from the runs alone (each player's best
 // once, best first), before and after `Rebuild`; `Around` finds a player at
-// their rank. A store of the schema before the rankings is migrated with its
+// their rank, and every player's rank on each current board (counted from
+// the kept counts, not the rows) is their row's place on it, also after the
+// boards of ended periods are purged. A store of the schema before the rankings is migrated with its
 // verified runs on the boards. The same on PostgreSQL (when
 // CORVANET_BOARD_TEST_STORE=postgresql, under pg_virtualenv), where both
 // stores are also shown to reach the same version with the same tables.
@@ -160,8 +162,9 @@ TEST(Rankings, LiveUpdatesARebuildAndARankingWorkedOutFromTheRunsAgree) {
     MadeRun run;
     run.id = Id(i);
     run.player = Key(pick(400));
-    // Few scores, so ties are many and the verdict's time and the id decide.
-    run.score = pick(300) * 10;
+    // Few scores, so ties are many and the verdict's time and the id decide;
+    // spread over many bands of counts, some just either side of a band's edge.
+    run.score = pick(8) == 0 ? 2048 * (1 + pick(14)) + pick(3) - 1 : pick(300) * 100;
     run.verified = kNow - pick(5000);
     run.frames = 600 + pick(100000);
     run.start = pick(12) == 0 ? std::nullopt : std::optional<int>(kStarts[pick(5)]);
@@ -220,7 +223,53 @@ TEST(Rankings, LiveUpdatesARebuildAndARankingWorkedOutFromTheRunsAgree) {
       if (testing::Test::HasFailure()) return;
     }
   };
+  // Each player's rank on each board current at kNow, as the player's page
+  // gives it, is their row's place on that board; the same through a run's.
+  std::set<std::string> players;
+  for (const MadeRun& run : runs) players.insert(run.player);
+  const auto checkRanks = [&](const char* when) {
+    SCOPED_TRACE(when);
+    std::map<std::pair<int, int>, std::vector<BoardRow>> current;
+    for (int start : BoardStarts()) {
+      for (Period period : kPeriods) {
+        current[{start, static_cast<int>(period)}] = Expected(runs, CurrentBoard(start, period, kNow));
+      }
+    }
+    std::size_t ranked = 0;
+    for (const std::string& player : players) {
+      const Stored<PlayerRecord> record = store->Player(player, kNow, 1);
+      ASSERT_TRUE(record.ok());
+      std::size_t onBoards = 0;
+      for (const auto& [board, rows] : current) {
+        onBoards += static_cast<std::size_t>(
+            std::count_if(rows.begin(), rows.end(), [&](const BoardRow& row) { return row.playerKey == player; }));
+      }
+      ASSERT_EQ(record->standings.size(), onBoards) << player;
+      for (const Standing& standing : record->standings) {
+        const std::vector<BoardRow>& rows = current[{standing.board.start, static_cast<int>(standing.board.period)}];
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const BoardRow& r) { return r.playerKey == player; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(standing.row.rank, row->rank) << player << " on " << standing.board.start << " "
+                                                << PeriodName(standing.board.period);
+        EXPECT_EQ(standing.row.id, row->id);
+        ++ranked;
+      }
+      if (testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(ranked, players.size()) << "the players are on the boards of the day and week too";
+    const std::vector<BoardRow>& all = current[{kAllStarts, static_cast<int>(Period::kAll)}];
+    for (std::size_t at = 0; at < all.size(); at += 37) {
+      const Stored<std::vector<Standing>> standings = store->RunStandings(all[at].id, kNow);
+      ASSERT_TRUE(standings.ok());
+      const auto onAll = std::find_if(standings->begin(), standings->end(), [](const Standing& s) {
+        return s.board.start == kAllStarts && s.board.period == Period::kAll;
+      });
+      ASSERT_NE(onAll, standings->end());
+      EXPECT_EQ(onAll->row.rank, all[at].rank);
+    }
+  };
   check("live");
+  checkRanks("live");
   // A player's place and the rows about it.
   const BoardId everything{kAllStarts, Period::kAll, 0};
   const std::vector<BoardRow> all = Expected(runs, everything);
@@ -235,6 +284,24 @@ TEST(Rankings, LiveUpdatesARebuildAndARankingWorkedOutFromTheRunsAgree) {
   }
   ASSERT_TRUE(store->Rebuild().ok());
   check("rebuilt");
+  checkRanks("rebuilt");
+
+  // The boards of ended periods go; the current ones and their ranks stay.
+  const Stored<std::int64_t> purged = store->PurgeEndedBoards(kNow);
+  ASSERT_TRUE(purged.ok());
+  EXPECT_GT(*purged, 0);
+  for (const BoardId& board : boards) {
+    const bool current = board.periodKey == PeriodKey(board.period, kNow);
+    const Stored<BoardPage> page = store->Board(board, {}, 1);
+    ASSERT_TRUE(page.ok());
+    SCOPED_TRACE(std::to_string(board.start) + " " + PeriodName(board.period) + " " + std::to_string(board.periodKey));
+    if (current) {
+      EXPECT_EQ(page->rows.empty(), Expected(runs, board).empty());
+    } else {
+      EXPECT_TRUE(page->rows.empty());
+    }
+  }
+  checkRanks("purged");
 }
 
 // The schema before the rankings, with a verified run in it: migrated, the

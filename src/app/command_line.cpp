@@ -54,7 +54,7 @@ constexpr Option kOptions[] = {
        line.replay = value;
        return value[0] != '\0';
      },
-     "--replay FILE|URL", "watch a replay; X pauses, Tab held: 4x; at its end Z plays, X again"},
+     "--replay FILE|URL", "watch it: X pauses, Tab 4x; at the end Z plays"},
     {"--submit", "FILE",
      [](CommandLine& line, const char* value) {
        line.submit = value;

@@ -461,7 +461,7 @@ Response Api::JoinKeys(const Request& request) {
   const Stored<JoinOutcome> joined = store_.Join({offering, joiningText, offer.number});
   if (!joined.ok()) return Unavailable(false);
   switch (*joined) {
-    case JoinOutcome::kJoined: break;
+    case JoinOutcome::kJoined: BoardChanged(); break;  // kept pages would show both keys' rows
     case JoinOutcome::kStale:
       return ErrorResponse(409, "this code, or a later one of that key, was used already: make a new one");
     case JoinOutcome::kSame: return ErrorResponse(409, "the two keys are one player already");

@@ -3,6 +3,7 @@
 // only verifies, for boards whose store many machines share; `check` is the
 // re-play's child (it reads one replay on standard input); `rebuild` makes
 // every board again from the verified runs.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -303,6 +304,22 @@ int OpenWithOptions(const char* command, std::span<const char* const> args, Serv
   return 0;
 }
 
+// Every request takes and frees the same few hundred kilobytes (answers,
+// SQLite's statements and pages) on whichever thread serves it. By default
+// glibc hands a thread's freed top of heap back to the kernel each time it
+// passes 128 KiB, and takes it back on the next request: each return flushes
+// the other cores' TLBs, which cost a player's page more CPU than its queries.
+// Freed memory is kept up to 64 MiB per arena (a thread's arena is at most
+// 64 MiB, so theirs is never handed back; the process peak is unchanged).
+// Setting it stops glibc from raising its mmap threshold by itself, so that
+// is set too: blocks up to 8 MiB come from the heap, not a map of their own.
+void KeepFreedMemory() {
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+#endif
+}
+
 int RunServe(std::span<const char* const> args) {
   ServeOptions options;
   std::unique_ptr<Store> store;
@@ -311,6 +328,7 @@ int RunServe(std::span<const char* const> args) {
   // A client gone mid-answer, or a re-play that died before reading its
   // replay, is an error code, not the end of the server.
   signal(SIGPIPE, SIG_IGN);
+  KeepFreedMemory();
   Counters counters;
   Verifiers verifiers(*store, options, counters, OwnProgram());
   Api api(*store, options.api, counters, [&verifiers] { verifiers.Wake(); });

@@ -12,8 +12,11 @@
 #include <condition_variable>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "board/fair_queue.h"
@@ -31,12 +34,83 @@ constexpr int kBusyMilliseconds = 5000;
   throw std::runtime_error(what + ": " + sqlite3_errmsg(db));
 }
 
+// A connection's prepared statements, kept by their SQL for its next calls:
+// a player's page runs the same few statements on every request, and
+// preparing them again each time cost as much as running them.
+class KeptStatements {
+ public:
+  // More texts than the store's code has statements would mean SQL built
+  // from values; past this, statements are finalized rather than kept.
+  static constexpr std::size_t kMostTexts = 128;
+
+  KeptStatements() = default;
+  KeptStatements(const KeptStatements&) = delete;
+  KeptStatements& operator=(const KeptStatements&) = delete;
+  ~KeptStatements() {
+    for (auto& [sql, statements] : kept_) {
+      for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+    }
+  }
+
+  // A statement kept for `sql` (reset, no values bound), or null.
+  sqlite3_stmt* Take(const std::string& sql) {
+    const auto found = kept_.find(sql);
+    if (found == kept_.end() || found->second.empty()) return nullptr;
+    sqlite3_stmt* statement = found->second.back();
+    found->second.pop_back();
+    return statement;
+  }
+
+  // Takes back a statement done with: reset and kept, or finalized.
+  void Give(const std::string& sql, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    const auto found = kept_.find(sql);
+    if (found != kept_.end()) {
+      found->second.push_back(statement);
+    } else if (kept_.size() < kMostTexts) {
+      kept_[sql].push_back(statement);
+    } else {
+      sqlite3_finalize(statement);
+    }
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> kept_;
+};
+
+// A connection as the store's calls use it: the handle, and where its
+// statements are kept (none for a connection used once, at start-up).
+class Db {
+ public:
+  Db(sqlite3* handle, KeptStatements* kept = nullptr) : handle_(handle), kept_(kept) {}  // NOLINT: a handle is a Db
+  operator sqlite3*() const { return handle_; }  // NOLINT: every sqlite3 call takes the handle
+  KeptStatements* Kept() const { return kept_; }
+
+ private:
+  sqlite3* handle_;
+  KeptStatements* kept_;
+};
+
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) Fail(db_, "preparing a statement");
+  Statement(Db db, const std::string& sql) : db_(db), kept_(db.Kept()) {
+    if (kept_ != nullptr) {
+      sql_ = sql;
+      statement_ = kept_->Take(sql_);
+      if (statement_ != nullptr) return;
+    }
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
+      Fail(db_, "preparing a statement");
+    }
   }
-  ~Statement() { sqlite3_finalize(statement_); }
+  ~Statement() {
+    if (kept_ != nullptr) {
+      kept_->Give(sql_, statement_);
+    } else {
+      sqlite3_finalize(statement_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -97,6 +171,8 @@ class Statement {
 
  private:
   sqlite3* db_;
+  KeptStatements* kept_;
+  std::string sql_;
   sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -176,9 +252,7 @@ Statement& BindKey(Statement& query, int at, const RankKey& key) {
 class SqliteStore final : public Store {
  public:
   SqliteStore(std::string path, int connections) : path_(std::move(path)), capacity_(connections) {}
-  ~SqliteStore() override {
-    for (sqlite3* db : idle_) sqlite3_close(db);
-  }
+  ~SqliteStore() override = default;
 
   // Not Guarded: the caller says why the board cannot start, once.
   bool Migrate(std::string& error) {
@@ -592,23 +666,36 @@ class SqliteStore final : public Store {
  private:
   // A connection borrowed for one call: at most capacity_ are out at once,
   // and a caller past that waits for one to come back.
+  // An open connection and the statements it keeps prepared. Closed once
+  // its last statement is finalized (close_v2), whichever comes first.
+  struct Connection {
+    explicit Connection(sqlite3* db) : handle(db) {}
+    ~Connection() { sqlite3_close_v2(handle); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    sqlite3* handle;
+    KeptStatements kept;
+  };
+
   struct Lease {
-    explicit Lease(SqliteStore& owner) : store(owner), db(owner.Borrow()) {}
-    ~Lease() { store.Return(db); }
+    explicit Lease(SqliteStore& owner)
+        : store(owner), connection(owner.Borrow()), db(connection->handle, &connection->kept) {}
+    ~Lease() { store.Return(std::move(connection)); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     SqliteStore& store;
-    sqlite3* db;
+    std::unique_ptr<Connection> connection;
+    Db db;
   };
 
-  sqlite3* Borrow() {
+  std::unique_ptr<Connection> Borrow() {
     {
       std::unique_lock lock(mutex_);
       returned_.wait(lock, [&] { return !idle_.empty() || open_ < capacity_; });
       if (!idle_.empty()) {
-        sqlite3* db = idle_.back();
+        std::unique_ptr<Connection> connection = std::move(idle_.back());
         idle_.pop_back();
-        return db;
+        return connection;
       }
       ++open_;
     }
@@ -625,14 +712,14 @@ class SqliteStore final : public Store {
     // The boards' indexes and counts a crowd reads stay in memory rather
     // than being read again from the file on every page: 8 MiB a connection.
     sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
-    return db;
+    return std::make_unique<Connection>(db);
   }
 
-  void Return(sqlite3* db) {
+  void Return(std::unique_ptr<Connection> connection) {
     {
       std::lock_guard lock(mutex_);
-      if (db != nullptr) {
-        idle_.push_back(db);
+      if (connection != nullptr) {
+        idle_.push_back(std::move(connection));
       } else {
         --open_;
       }
@@ -644,7 +731,7 @@ class SqliteStore final : public Store {
   // one file migrate one after another and none repeats a step.
   // A file already at this version is not written to, so that a board on a
   // read-only file still starts, serves what it has and answers 503 to the rest.
-  void MigrateWith(sqlite3* db) {
+  void MigrateWith(Db db) {
     const auto steps = Migrations();
     const auto count = static_cast<std::int64_t>(steps.size());
     if (Version(db) == count) return;
@@ -666,13 +753,13 @@ class SqliteStore final : public Store {
     transaction.Commit();
   }
 
-  static std::int64_t Version(sqlite3* db) {
+  static std::int64_t Version(Db db) {
     Statement version(db, "PRAGMA user_version");
     return version.Step() ? version.Int(0) : 0;
   }
 
   // The run's place in the fair queue, its senders charged for it.
-  static QueuePlace Place(sqlite3* db, const NewRun& run) {
+  static QueuePlace Place(Db db, const NewRun& run) {
     const std::string key = KeySender(run.playerKey);
     const std::string address = AddressSender(run.address);
     Statement clock(db, "SELECT tag FROM queue_clock");
@@ -711,19 +798,19 @@ class SqliteStore final : public Store {
   }
 
   // The run on every board it belongs to; `playerKey` is its player's, not its own key.
-  static void Rank(sqlite3* db, const RankedRun& run) {
+  static void Rank(Db db, const RankedRun& run) {
     Statement upsert(db, kRankingUpsert);
     for (const BoardId& board : BoardsOf(run.start, run.submitted)) RankOn(upsert, board, run);
   }
 
   // The key `key`'s player stands under: the one it joined, or itself.
-  static std::string PlayerOf(sqlite3* db, const std::string& key) {
+  static std::string PlayerOf(Db db, const std::string& key) {
     Statement query(db, "SELECT player FROM player_keys WHERE key = ?");
     return query.Bind(1, key).Step() ? query.Text(0) : key;
   }
 
   // The keys of the player standing under `player`, in order.
-  static std::vector<std::string> KeysOf(sqlite3* db, const std::string& player) {
+  static std::vector<std::string> KeysOf(Db db, const std::string& player) {
     Statement query(db, "SELECT ?1 UNION SELECT key FROM player_keys WHERE player = ?1 ORDER BY 1");
     query.Bind(1, player);
     std::vector<std::string> keys;
@@ -731,7 +818,7 @@ class SqliteStore final : public Store {
     return keys;
   }
 
-  static void RebuildWith(sqlite3* db) {
+  static void RebuildWith(Db db) {
     Exec(db, "DELETE FROM board_entries", "emptying the boards");
     Exec(db, "DELETE FROM board_bands", "emptying the boards' counts");
     Statement runs(db,
@@ -745,7 +832,7 @@ class SqliteStore final : public Store {
   }
 
   // Ranks count from after `rank`, the rank of the row keyed `after`.
-  static BoardPage ReadPage(sqlite3* db, const BoardId& board, const RankKey& after, std::int64_t rank,
+  static BoardPage ReadPage(Db db, const BoardId& board, const RankKey& after, std::int64_t rank,
                             std::int64_t limit) {
     Statement query(db, (std::string("SELECT ") + kEntryColumns +
                          "WHERE e.start = ? AND e.period = ? AND e.period_key = ? AND "
@@ -759,7 +846,7 @@ class SqliteStore final : public Store {
     return PageAfter(std::move(rows), after, rank, limit);
   }
 
-  static std::int64_t RankOf(sqlite3* db, const BoardId& board, const RankKey& key) {
+  static std::int64_t RankOf(Db db, const BoardId& board, const RankKey& key) {
     Statement count(db, kRankQuery);
     const std::int64_t band = BandOf(-static_cast<std::int64_t>(key.score));
     BindBoard(count, board).Bind(4, band);
@@ -769,7 +856,7 @@ class SqliteStore final : public Store {
   }
 
   // The rows `where` picks on the boards current at `now`, each with its rank.
-  static std::vector<Standing> Standings(sqlite3* db, const char* where, const std::string& value,
+  static std::vector<Standing> Standings(Db db, const char* where, const std::string& value,
                                          std::int64_t now) {
     std::vector<Standing> standings;
     Statement query(db, (std::string("SELECT e.start, e.period, e.period_key, ") + kEntryColumns + "WHERE " +
@@ -798,7 +885,7 @@ class SqliteStore final : public Store {
   std::pair<dev_t, ino_t> opened_{0, 0};  // the file's identity once migrated; 0s: in memory
   std::mutex mutex_;
   std::condition_variable returned_;
-  std::vector<sqlite3*> idle_;
+  std::vector<std::unique_ptr<Connection>> idle_;
   int open_ = 0;
 };
 

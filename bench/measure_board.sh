@@ -12,6 +12,7 @@
 # Needs the bench build (CORVANET_BENCH and CORVANET_BOARD, target
 # corvanet_board_bench), sqlite3, curl, postgresql and postgresql-common.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/board_up.sh"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 runs=${2:-40}
@@ -49,11 +50,7 @@ start_serve() {
       --rate-address 0 --rate-key 0 --max-queue 10000000 --max-connections 1024 \
       --max-connections-per-address 1024 "$@" 2>>"$work/serve.log" &
     servers+=($!)
-    for _ in $(seq 100); do
-      curl -sf "http://127.0.0.1:$port/healthz" >/dev/null 2>&1 && return 0
-      kill -0 "${servers[-1]}" 2>/dev/null || break
-      sleep 0.05
-    done
+    board_up "$port" "${servers[-1]}" 100 && return 0
     stop_all
   done
   echo "corvanet-board serve would not start" >&2

@@ -17,6 +17,7 @@
 #   defaults: build, none, 1000000, 100000, 10, sqlite
 # Needs wrk, sqlite3, curl, bc, perl, and for PostgreSQL postgresql and postgresql-common (Debian's).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/board_up.sh"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 before=${2:-}
@@ -73,11 +74,7 @@ start_serve() {
   "$program" serve --db "$url" --listen "127.0.0.1:$port" --metrics-listen "127.0.0.1:$((port + 1))" \
     --verifiers 0 --max-connections 1024 2>>"$work/serve.log" &
   pid=$!
-  for _ in $(seq 6000); do
-    curl -sf "http://127.0.0.1:$port/healthz" >/dev/null 2>&1 && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  board_up "$port" "$pid" 6000 && return 0
   echo "serve would not start; its log:" >&2
   cat "$work/serve.log" >&2
   return 1

@@ -15,6 +15,7 @@
 #   that took the oldest queued run first, measured the same way first.
 # Needs curl and sqlite3 (Debian's).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/board_up.sh"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 before=${2:-}
@@ -59,11 +60,7 @@ start_serve() {
   "$program" serve --db "sqlite:$work/board.db" --listen "127.0.0.1:$port" --metrics-listen off --verifiers 1 \
     2>>"$work/serve.log" &
   pid=$!
-  for _ in $(seq 600); do
-    curl -sf "http://127.0.0.1:$port/healthz" >/dev/null 2>&1 && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  board_up "$port" "$pid" 600 && return 0
   echo "serve would not start; its log:" >&2
   cat "$work/serve.log" >&2
   return 1

@@ -15,6 +15,7 @@
 #
 # Usage: bench/measure_submit.sh [BUILD_DIR] [RUNS]   (build, 3)
 source "$(dirname "${BASH_SOURCE[0]}")/probe_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/board_up.sh"
 runs=${2:-3}
 board_program=$build_dir/corvanet-board
 if [[ ! -x $board_program ]]; then
@@ -37,14 +38,10 @@ start_board() {
     "$board_program" serve --db "sqlite:$work/board-$port.db" --listen "127.0.0.1:$port" --verifiers 1 \
       >"$work/board.log" 2>&1 &
     board_pid=$!
-    for _ in $(seq 100); do
-      if curl -fs "http://127.0.0.1:$port/healthz" >/dev/null; then
-        board_url=http://127.0.0.1:$port
-        return 0
-      fi
-      kill -0 "$board_pid" 2>/dev/null || break
-      sleep 0.05
-    done
+    if board_up "$port" "$board_pid" 100; then
+      board_url=http://127.0.0.1:$port
+      return 0
+    fi
     stop_board
   done
   echo "the board did not start" >&2

@@ -51,6 +51,18 @@ int StartBoardOf(int progress);
 // each for all time and for the month, week and day it was submitted in.
 std::vector<BoardId> BoardsOf(std::optional<int> start, std::int64_t submitted);
 
+// A verified run as the ranking update takes it: ranked under `playerKey`
+// (the player its key stands under) on every board BoardsOf gives it.
+struct RankedRun {
+  std::string id;
+  std::string playerKey;
+  int score;
+  std::int64_t verified;
+  std::int64_t frames;
+  std::optional<int> start;
+  std::int64_t submitted;
+};
+
 // A run's place in a ranking: a higher score first, then the earlier verdict,
 // then the smaller id, so that no two runs tie. A player's best on a board is
 // their first run in this order, whichever order the runs were verified in.
@@ -63,9 +75,9 @@ bool RanksBefore(const RankKey& a, const RankKey& b);
 
 // The ranking update for one run on one board, as SQL both stores prepare
 // with `?` parameters: start, period, period key, player key, run id, minus
-// the score,
-// verified, game frames, the run's start (or null). The player's row is put in
-// when they have none, and replaced only by a run that ranks before it.
+// the score, verified, game frames, the run's start (or null). The player's
+// row is put in when they have none, and replaced only by a run that ranks
+// before it.
 extern const char* const kRankingUpsert;
 
 // Where a page of a board continues: after the row of this rank and key.

@@ -620,16 +620,6 @@ class PostgresStore final : public Store {
     work.commit();
   }
 
-  struct RankedRun {
-    std::string id;
-    std::string playerKey;
-    int score;
-    std::int64_t verified;
-    std::int64_t frames;
-    std::optional<int> start;
-    std::int64_t submitted;
-  };
-
   // The key `key`'s player stands under: the one it joined, or itself.
   static std::string PlayerOf(pqxx::transaction_base& work, const std::string& key) {
     return work.exec_prepared("player-of", key)[0][0].as<std::string>();

@@ -779,16 +779,6 @@ class SqliteStore final : public Store {
     return place;
   }
 
-  struct RankedRun {
-    std::string id;
-    std::string playerKey;
-    int score;
-    std::int64_t verified;
-    std::int64_t frames;
-    std::optional<int> start;
-    std::int64_t submitted;
-  };
-
   // The run on `board`, where it ranks before the player's row.
   static void RankOn(Statement& upsert, const BoardId& board, const RankedRun& run) {
     upsert.Reset();
